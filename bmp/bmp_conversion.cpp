@@ -1,0 +1,114 @@
+// An uncompressed 8-bit Windows bitmap holding the whole picture of one capture:
+//
+//   offset  size  field
+//        0     2  "BM"
+//        2     4  file size: 1078 + W x H          (*)
+//        6     4  reserved 0
+//       10     4  offset of the pixel rows: 1078
+//       14     4  info header size: 40
+//       18     4  width W                          (*)
+//       22     4  height H, positive: bottom row first   (*)
+//       26     2  colour planes 1
+//       28     2  bits per pixel 8
+//       30     4  compression 0 (none)
+//       34     4  image size W x H                 (*)
+//       38     4  horizontal resolution: W         (*)
+//       42     4  vertical resolution: H           (*)
+//       46     4  colours used 256
+//       50     4  important colours 256
+//       54  1024  colour table: 256 x (blue, green, red, 0), the capture's 6-bit values x 4
+//     1078 W x H  rows y = H-1 down to 0, W bytes each, unpadded (W is a multiple of 8)
+//
+// The file is written front to back with the fields marked (*) still 0, then the 52 bytes from
+// offset 2 are written again, in place, once the pixels are out.
+#include "bmp/bmp_conversion.hpp"
+
+#include <array>
+#include <cstdint>
+
+#include "capture/capture_file.hpp"
+#include "platform/console.hpp"
+#include "platform/file_stream.hpp"
+
+namespace bmp {
+namespace {
+
+constexpr capture::Converter converter{
+    "GLT2BMP", "BMP", {"This video mode is not (yet) supported !", ""}};
+
+constexpr std::uint32_t rows_offset = 1078;
+
+class Header {
+ public:
+  void fill(std::uint64_t file_size, capture::Geometry size) {
+    put32(0, static_cast<std::uint32_t>(file_size));
+    put32(16, size.width);
+    put32(20, size.height);
+    put32(32, std::uint32_t{size.width} * size.height);
+    put32(36, size.width);
+    put32(40, size.height);
+  }
+  void write(platform::OutputFile& out) const { out.write(bytes_.data(), bytes_.size()); }
+
+ private:
+  void put32(unsigned at, std::uint32_t value) {  // at: offset in the file less 2
+    for (unsigned i = 0; i < 4; ++i) bytes_[at + i] = static_cast<unsigned char>(value >> 8 * i);
+  }
+  std::array<unsigned char, 52> bytes_{
+      0, 0, 0, 0, 0, 0, 0, 0, rows_offset & 0xFF, rows_offset >> 8, 0, 0,  // file size, reserved,
+      40, 0, 0, 0,                                                           // rows offset, 40
+      0, 0, 0, 0, 0, 0, 0, 0,                                                // width, height
+      1, 0, 8, 0, 0, 0, 0, 0,                       // planes, bits per pixel, compression
+      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,           // image size, resolutions
+      0, 1, 0, 0, 0, 1, 0, 0};                      // colours used and important: 256
+};
+
+void write_colour_table(platform::OutputFile& out, const capture::ColourTable& colours) {
+  std::array<unsigned char, 1024> table;
+  for (unsigned i = 0; i < colours.size(); ++i) {
+    table[4 * i] = static_cast<unsigned char>(colours[i].blue * 4);
+    table[4 * i + 1] = static_cast<unsigned char>(colours[i].green * 4);
+    table[4 * i + 2] = static_cast<unsigned char>(colours[i].red * 4);
+    table[4 * i + 3] = 0;
+  }
+  out.write(table.data(), table.size());
+}
+
+void write_rows_bottom_up(platform::OutputFile& out, const capture::Picture& picture) {
+  const capture::Geometry size = picture.geometry();
+  for (unsigned y = size.height; y-- > 0;) {
+    for (std::uint16_t x = 0; x < size.width; ++x) {
+      out.put(picture.pixel(x, static_cast<std::uint16_t>(y)));
+    }
+  }
+}
+
+}  // namespace
+
+void convert_bmp(const std::string& capture_name) {
+  capture::Capture capture(capture_name);
+  if (!capture.open(converter)) return;
+  const capture::ColourTable colours = capture.read_colour_table();
+
+  platform::OutputFile out(capture.output_name());
+  if (out.failed()) {
+    platform::console_line("Could not write " + capture.output_name());
+    return;
+  }
+  Header header;
+  out.write(reinterpret_cast<const unsigned char*>("BM"), 2);
+  header.write(out);
+  write_colour_table(out, colours);
+
+  capture::PlaneStore planes;
+  capture.read_planes(planes);
+  const capture::Geometry size = capture.geometry();
+  write_rows_bottom_up(out, capture::Picture(capture.layout(), size, planes));
+
+  header.fill(out.size(), size);
+  out.seek(2);
+  header.write(out);
+  if (!out.commit()) platform::console_line("Could not write " + capture.output_name());
+}
+
+}  // namespace bmp

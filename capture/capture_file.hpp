@@ -1,0 +1,75 @@
+// A Glimmet capture file (.GLT), all numbers little-endian:
+//
+//   offset  size   field
+//        0     2   signature "QZ"
+//        2     2   version; above 0x0100 the file is from a newer Glimmet
+//        4    61   VGA register block (see video_memory.hpp)
+//       65   768   colour table: 256 x (red, green, blue), 6 bits each (0..63)
+//      833 65536   plane 0
+//    66369 65536   plane 1
+//   131905 65536   plane 2
+//   197441 65536   plane 3            262977 bytes in all; nothing after that is read
+//
+// Capture runs the opening sequence that both converters share: it names the input and the
+// output file on the console and refuses, with the reason, every file it cannot turn into a
+// picture. The sections are then read strictly in file order.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "capture/video_memory.hpp"
+#include "platform/file_stream.hpp"
+
+namespace capture {
+
+constexpr std::uint64_t header_size = 4;
+constexpr std::uint64_t registers_end = header_size + register_block_size;
+constexpr std::uint64_t complete_size = registers_end + 768 + 4 * 65536;
+constexpr unsigned newest_version = 0x0100;
+
+// What differs between the two converters during the opening sequence.
+struct Converter {
+  std::string_view program;      // in messages: "GLT2GIF"
+  std::string_view extension;    // of the output: "GIF"
+  std::array<std::string_view, 2> unsupported;  // lines for a layout it cannot convert
+};
+
+struct Colour {
+  std::uint8_t red, green, blue;  // 0..63
+};
+using ColourTable = std::array<Colour, 256>;
+
+// "C:\CAPS\A.GLT" gives "C:\CAPS\A.GIF": the cut is made at the last '.' of the file's own
+// name; a name without one gets "." and the extension appended.
+std::string output_name(const std::string& capture_name, std::string_view extension);
+
+class Capture {
+ public:
+  explicit Capture(const std::string& name) : name_(name), input_(name) {}
+
+  // The opening sequence and every refusal that both converters share; false when the file was
+  // refused (the reason is on the console). On true the register block has been read.
+  bool open(const Converter& converter);
+
+  const std::string& name() const { return name_; }
+  const std::string& output_name() const { return output_name_; }
+  Layout layout() const { return layout_; }
+  Geometry geometry() const { return geometry_; }
+
+  ColourTable read_colour_table();
+  void read_planes(PlaneStore& planes) { planes.load(input_); }
+
+ private:
+  bool refuse(std::string_view why);
+
+  std::string name_, output_name_;
+  platform::InputFile input_;
+  Registers registers_;
+  Layout layout_ = Layout::unsupported;
+  Geometry geometry_;
+};
+
+}  // namespace capture

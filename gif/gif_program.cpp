@@ -1,0 +1,10 @@
+#include "batch/program.hpp"
+#include "gif/gif_conversion.hpp"
+
+const batch::Program batch::this_program{
+    "GLT2GIF v1.0",
+    "Turns VGA screen captures into GIF87a pictures.",
+    "Syntax : GLT2GIF <Source>",
+    " Will create one ore more .GIF files for each of the .GLT files.",
+    gif::convert_gif,
+};

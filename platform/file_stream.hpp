@@ -1,0 +1,82 @@
+// Buffered file streams, each with a 64000-byte buffer.
+//
+// Reading: a read that the file cannot satisfy in full delivers what the file holds and zeros for
+// the rest, and sets the status; while the status is set every later read delivers zeros.
+//
+// Writing: bytes go to a new temporary file beside the target and reach the target's name only
+// through commit(), after every byte has been written and flushed to disk. Any failure sets the
+// status, later writes are ignored, and the temporary file is removed: an earlier file of the
+// target's name is never touched by a failed conversion.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/byte_sink.hpp"
+#include "platform/memory.hpp"
+#include "platform/system_file.hpp"
+
+namespace platform {
+
+constexpr std::size_t stream_buffer_size = 64000;
+
+class InputFile {
+ public:
+  explicit InputFile(const std::string& name);
+  ~InputFile();
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+
+  bool failed() const { return failed_; }
+  std::uint64_t size() const { return size_; }
+  void read(unsigned char* area, std::size_t count);
+
+ private:
+  bool refill();
+
+  Block buffer_;
+  system::Handle handle_;
+  std::uint64_t size_ = 0;
+  std::size_t start_ = 0, end_ = 0;  // the unread part of the buffer
+  bool failed_ = false;
+};
+
+class OutputFile final : public ByteSink {
+ public:
+  explicit OutputFile(std::string target);
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  bool failed() const { return failed_; }
+  void write(const unsigned char* data, std::size_t size) override;
+  void put(unsigned char byte) {
+    if (fill_ == stream_buffer_size) drain();
+    buffer_[fill_++] = byte;
+  }
+  // Both write out what the buffer holds first.
+  std::uint64_t size();
+  void seek(std::uint64_t position);
+  // Puts the finished file in place under the target's name; false if any step failed, in which
+  // case nothing of this stream is left on disk.
+  bool commit();
+
+ private:
+  friend void discard_unfinished_outputs();
+  void drain();
+  void discard();
+
+  Block buffer_;
+  std::string target_, temporary_;
+  system::Handle handle_ = system::no_handle;
+  std::size_t fill_ = 0;
+  bool failed_ = false;
+  OutputFile* next_ = nullptr;  // the chain of outputs not yet committed or discarded
+  OutputFile* previous_ = nullptr;
+};
+
+// Removes the temporary file of every output still open; used when the process must stop.
+void discard_unfinished_outputs();
+
+}  // namespace platform

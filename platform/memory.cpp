@@ -1,0 +1,31 @@
+#include "platform/memory.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+#include "platform/console.hpp"
+#include "platform/file_stream.hpp"
+
+namespace platform {
+
+void BlockRelease::operator()(unsigned char* block) const { release(block); }
+
+Block obtain_block(std::size_t size) {
+  auto* block = static_cast<unsigned char*>(allocate(size));
+  if (block == nullptr) stop_out_of_memory();
+  return Block(block);
+}
+
+void stop_out_of_memory() {
+  discard_unfinished_outputs();
+  console_line("Out of memory: the conversion stops here.");
+  console_flush();
+  std::_Exit(out_of_memory_status);
+}
+
+void stop_on_failed_new() {
+  std::set_new_handler([] { stop_out_of_memory(); });
+}
+
+}  // namespace platform

@@ -1,0 +1,226 @@
+// The batch as a user meets it: banner, syntax text, the wildcard walk and every refusal, for
+// both programs.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "tests/support/programs.hpp"
+#include "tests/support/run_program.hpp"
+#include "tests/support/temp_folder.hpp"
+#include "tools/capture_builder.hpp"
+
+namespace {
+
+using namespace testing_support;
+using Bytes = std::vector<std::uint8_t>;
+
+const ProgramUnderTest* const both[] = {&gif_program, &bmp_program};
+
+Bytes standard_capture() {
+  fixture::CaptureImage image(fixture::chained_mode, 40);
+  image.paint([](unsigned x, unsigned y) { return static_cast<std::uint8_t>(x ^ y); });
+  for (unsigned i = 0; i < 256; ++i) image.set_colour(i, i % 64, (i / 4) % 64, 63 - i % 64);
+  return image.file_bytes();
+}
+
+TEST(Batch, WithoutExactlyOneArgumentShowsTheSyntax) {
+  TempFolder folder;
+  for (const ProgramUnderTest* program : both) {
+    const std::string syntax = lines({
+        std::string("Syntax : ") + program->label + " <Source>",
+        " <Source> :  Wildcard of GLT files (extension not needed)",
+        "",
+        program == &gif_program ? " Will create one ore more .GIF files for each of the .GLT files."
+                                : " Will create one ore more .BMP files for each of the GLT files.",
+    });
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{}, std::vector<std::string>{"a", "b"}}) {
+      const RunResult run = run_program(program->path, arguments, folder.path());
+      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(run.out, banner(*program) + syntax) << program->label;
+    }
+  }
+}
+
+TEST(Batch, NoMatchPrintsTheBannerOnly) {
+  TempFolder folder;
+  folder.write("note.txt", {1});
+  for (const ProgramUnderTest* program : both) {
+    for (const char* mask : {"*.GLT", "*", "missing/*"}) {
+      const RunResult run = run_program(program->path, {mask}, folder.path());
+      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(run.out, banner(*program)) << mask;
+    }
+  }
+}
+
+TEST(Batch, FindsCapturesByMaskAndPassesFullNamesInOrder) {
+  struct Case {
+    std::string argument;
+    std::vector<std::string> found;
+  } cases[] = {
+      {"shots/a", {"a.glt"}},                // default extension, letters alike in either case
+      {"shots/*", {"B.GLT", "a.glt"}},
+      {"shots/a.*", {"a.glt", "a.txt"}},     // no extension added
+      {"./shots/../shots/B", {"B.GLT"}},
+  };
+  for (const Case& c : cases) {
+    TempFolder folder;
+    std::filesystem::create_directory(folder / "shots");
+    folder.write("shots/B.GLT", standard_capture());
+    folder.write("shots/a.glt", standard_capture());
+    folder.write("shots/a.txt", {'h', 'i'});
+    const std::string shots = folder / "shots";
+    const RunResult run = run_program(bmp_program.path, {c.argument}, folder.path());
+    std::string expected = banner(bmp_program);
+    for (const std::string& name : c.found) {
+      const std::string full = shots + "/" + name;
+      if (name == "a.txt") {
+        expected += lines({full + " is not a Glimmet .GLT file !"});
+      } else {
+        expected += lines({"Converting " + full, "to " + full.substr(0, full.size() - 3) + "BMP"});
+      }
+    }
+    EXPECT_EQ(run.out, expected) << c.argument;
+  }
+}
+
+// One bad or unusual file per row: the console lines after the banner ({} stands for the
+// folder), and the files present afterwards.
+using Lines = std::vector<std::string>;
+using Expect = std::function<Lines(const ProgramUnderTest&)>;
+
+struct BadInput {
+  const char* label;
+  std::string file;
+  std::function<Bytes()> bytes;  // empty: the entry is a folder
+  Expect expected;
+  bool converts;  // a picture is written, with the conversion's own lines after those above
+};
+
+Bytes capture_with(std::function<void(Bytes&)> change) {
+  Bytes bytes = standard_capture();
+  change(bytes);
+  return bytes;
+}
+
+Expect says(Lines texts) {
+  return [texts](const ProgramUnderTest&) { return texts; };
+}
+
+Lines unsupported(const ProgramUnderTest& program) {
+  if (&program == &bmp_program) return {"This video mode is not (yet) supported !"};
+  return {"GLT2GIF has encountered an unhandled VGA register combination.",
+          "Please send the GLT-file to the author."};
+}
+
+// The two lines that name the capture and its picture, then `after`.
+Expect opening(std::string file, Expect after = says({})) {
+  return [file, after](const ProgramUnderTest& program) {
+    Lines out = {"Converting {}/" + file,
+                 "to {}/" + file.substr(0, file.rfind('.') + 1) + program.extension};
+    for (const std::string& line : after(program)) out.push_back(line);
+    return out;
+  };
+}
+
+std::vector<BadInput> bad_inputs() {
+  const Expect not_glimmet = says({"{}/X.GLT is not a Glimmet .GLT file !"});
+  const Expect newer = [](const ProgramUnderTest& program) {
+    return Lines{"The file {}/X.GLT was created using a newer version of Glimmet",
+                 std::string("You should use the corresponding version of ") + program.label + "."};
+  };
+  auto version = [](unsigned v) {
+    return [v] { return capture_with([v](Bytes& b) { b[2] = v & 0xFF, b[3] = v >> 8; }); };
+  };
+  auto cut = [](std::size_t size) {
+    return [size] { return capture_with([size](Bytes& b) { b.resize(size); }); };
+  };
+  auto mode = [](std::uint8_t m) { return [m] { return capture_with([m](Bytes& b) { b[34] = m; }); }; };
+  const Expect truncated = says({"Warning: the file {}/X.GLT is truncated; the missing part is shown in colour 0."});
+  const Expect cut_short = says({"The file {}/X.GLT is truncated."});
+  return {
+      {"wrong signature", "X.GLT", [] { return capture_with([](Bytes& b) { b[1] = 'X'; }); }, not_glimmet, false},
+      {"empty file", "X.GLT", cut(0), not_glimmet, false},
+      {"1 byte", "X.GLT", cut(1), not_glimmet, false},
+      {"3 bytes", "X.GLT", cut(3), not_glimmet, false},
+      {"version 256", "X.GLT", version(256), opening("X.GLT"), true},
+      {"version 257", "X.GLT", version(257), newer, false},
+      {"version 0xFFFF", "X.GLT", version(0xFFFF), newer, false},
+      {"folder", "X.GLT", nullptr, says({"Could'nt open {}/X.GLT"}), false},
+      {"layout 0x08", "X.GLT", mode(0x08), opening("X.GLT", unsupported), false},
+      {"layout 0x0A", "X.GLT", mode(0x0A), opening("X.GLT", unsupported), false},
+      {"width 0", "X.GLT", [] { return capture_with([](Bytes& b) { b[24] = 0; }); },
+       opening("X.GLT", says({"The file {}/X.GLT holds no picture (its line width is 0)."})), false},
+      {"header only", "X.GLT", cut(4), opening("X.GLT", cut_short), false},
+      {"inside registers", "X.GLT", cut(64), opening("X.GLT", cut_short), false},
+      {"inside colour table", "X.GLT", cut(100), opening("X.GLT", truncated), true},
+      {"inside planes", "X.GLT", cut(100000), opening("X.GLT", truncated), true},
+      {"own name GIF", "X.GIF", standard_capture,
+       opening("X.GIF", says({"The file {}/X.GIF would be overwritten by its own picture."})), false},
+      {"own name BMP", "X.BMP", standard_capture,
+       opening("X.BMP", says({"The file {}/X.BMP would be overwritten by its own picture."})), false},
+      {"spaces", "my shot 1.GLT", standard_capture, opening("my shot 1.GLT"), true},
+      {"outside ASCII", "écran-ß.GLT", standard_capture,
+       opening("écran-ß.GLT"), true},
+  };
+}
+
+std::string with_folder(std::string text, const std::string& folder) {
+  for (std::size_t at; (at = text.find("{}")) != std::string::npos;) text.replace(at, 2, folder);
+  return text;
+}
+
+TEST(Batch, ReportsEveryBadFileAndLosesNothing) {
+  for (const ProgramUnderTest* program : both) {
+    for (const BadInput& row : bad_inputs()) {
+      // The own-name rows apply to the program whose pictures have that extension.
+      const bool own_name = std::string(row.label).rfind("own name", 0) == 0;
+      if (own_name && row.file.substr(2) != program->extension) continue;
+      SCOPED_TRACE(std::string(program->label) + ": " + row.label);
+      TempFolder folder;
+      Bytes original;
+      if (row.bytes) {
+        original = row.bytes();
+        folder.write(row.file, original);
+      } else {
+        std::filesystem::create_directory(folder / row.file);
+      }
+      const RunResult run = run_program(program->path, {row.file}, folder.path());
+      std::string expected = banner(*program);
+      for (const std::string& line : row.expected(*program)) {
+        expected += with_folder(line, folder.path()) + "\r\n";
+      }
+      EXPECT_EQ(run.status, 0);
+      if (row.converts) {
+        EXPECT_EQ(run.out.substr(0, expected.size()), expected);
+      } else {
+        EXPECT_EQ(run.out, expected);
+      }
+      std::set<std::string> files{row.file};
+      if (row.converts) files.insert(row.file.substr(0, row.file.rfind('.') + 1) + program->extension);
+      EXPECT_EQ(folder.names(), files);
+      if (row.bytes) {
+        EXPECT_EQ(folder.read(row.file), original) << "the capture is untouched";
+      }
+    }
+  }
+}
+
+TEST(Batch, OneBadFileDoesNotStopTheOthers) {
+  TempFolder folder;
+  folder.write("A.GLT", standard_capture());
+  folder.write("B.GLT", {'N', 'O'});
+  folder.write("C.GLT", standard_capture());
+  for (const ProgramUnderTest* program : both) {
+    const RunResult run = run_program(program->path, {"*"}, folder.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find(folder / "B.GLT is not a Glimmet .GLT file !\r\n"), std::string::npos);
+    EXPECT_NE(run.out.find("to " + folder / "C." + program->extension), std::string::npos);
+  }
+  EXPECT_EQ(folder.names(), (std::set<std::string>{"A.GLT", "B.GLT", "C.GLT", "A.GIF", "C.GIF",
+                                                   "A.BMP", "C.BMP"}));
+}
+
+}  // namespace

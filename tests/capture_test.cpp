@@ -1,0 +1,87 @@
+// Names, layouts, geometry and the adapter's pixel addressing.
+#include <gtest/gtest.h>
+
+#include "batch/batch.hpp"
+#include "capture/capture_file.hpp"
+#include "capture/video_memory.hpp"
+
+namespace {
+
+using capture::Layout;
+
+TEST(OutputName, CutsAtTheLastDotOfTheFileNameOnly) {
+  struct Case {
+    const char* capture;
+    const char* output;
+  } cases[] = {
+      {"/caps/A.GLT", "/caps/A.GIF"},
+      {"/caps.old/A.GLT", "/caps.old/A.GIF"},
+      {"/caps.old/A", "/caps.old/A.GIF"},  // never the folder's dot
+      {"/caps/a.b.glt", "/caps/a.b.GIF"},
+      {"/caps/A.", "/caps/A.GIF"},
+      {"/caps/.GLT", "/caps/.GIF"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(capture::output_name(c.capture, "GIF"), c.output);
+}
+
+TEST(SearchMask, AddsTheDefaultExtensionToALastComponentWithoutDot) {
+  struct Case {
+    const char* argument;
+    const char* mask;
+  } cases[] = {
+      {"A", "A.GLT"},       {"A.*", "A.*"},           {"*", "*.GLT"},
+      {"../shots/a", "../shots/a.GLT"},              {"x.d/A", "x.d/A.GLT"},
+      {"shots/*.glt", "shots/*.glt"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(batch::search_mask(c.argument), c.mask);
+}
+
+TEST(Layout, ComesFromChain4AndOddEvenDisable) {
+  struct Case {
+    std::uint8_t memory_mode, line_offset;
+    Layout layout;
+    std::uint16_t width, height;
+  } cases[] = {
+      {0x0E, 40, Layout::chained, 320, 204},   {0x0C, 32, Layout::chained, 256, 256},
+      {0x06, 40, Layout::unchained, 320, 819}, {0x02, 40, Layout::unchained, 320, 819},
+      {0x00, 1, Layout::unchained, 8, 32768},  {0xF6, 255, Layout::unchained, 2040, 128},
+      {0x0E, 255, Layout::chained, 2040, 32},  {0x06, 0, Layout::unchained, 0, 0},
+      {0x08, 40, Layout::unsupported, 0, 0},   {0x0A, 40, Layout::unsupported, 0, 0},
+  };
+  for (const Case& c : cases) {
+    capture::Registers registers;
+    registers.bytes[30] = c.memory_mode;
+    registers.bytes[20] = c.line_offset;
+    const Layout layout = capture::classify(registers);
+    EXPECT_EQ(layout, c.layout) << int{c.memory_mode};
+    if (layout == Layout::unsupported) continue;
+    const capture::Geometry size = capture::geometry(registers, layout);
+    EXPECT_EQ(size.width, c.width);
+    EXPECT_EQ(size.height, c.height);
+  }
+}
+
+TEST(Locate, FollowsTheAdaptersAddressing) {
+  struct Case {
+    Layout layout;
+    std::uint16_t width, x, y;
+    unsigned plane;
+    std::uint16_t offset;
+  } cases[] = {
+      {Layout::chained, 320, 0, 0, 0, 0},
+      {Layout::chained, 320, 5, 0, 1, 4},
+      {Layout::chained, 320, 64, 51, 0, 16384 + 1},
+      {Layout::chained, 256, 0, 128, 0, 32768 + 2},
+      {Layout::chained, 256, 3, 192, 3, 49152 + 3},
+      {Layout::chained, 256, 255, 255, 3, 65535},
+      {Layout::unchained, 320, 5, 2, 1, 161},
+      {Layout::unchained, 8, 7, 32767, 3, 65535},
+  };
+  for (const Case& c : cases) {
+    const capture::Location at = capture::locate(c.layout, c.width, c.x, c.y);
+    EXPECT_EQ(at.plane, c.plane) << c.x << "," << c.y;
+    EXPECT_EQ(at.offset, c.offset) << c.x << "," << c.y;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,234 @@
+// The LZW encoder against a plain, slow encoder that scans its string table, and against giflib.
+#include "gif/lzw_encoder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+
+#include "tests/support/decoders.hpp"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct MemorySink : platform::ByteSink {
+  Bytes bytes;
+  void write(const unsigned char* data, std::size_t size) override {
+    bytes.insert(bytes.end(), data, data + size);
+  }
+};
+
+// The encoder as the format's description has it: linear scan of the suffix table, an 8-bit
+// accumulator, the end code at the old width, 254-byte sub-blocks.
+class ScanEncoder {
+ public:
+  Bytes encode(const Bytes& pixels) {
+    start();
+    for (std::uint8_t c : pixels) add(c);
+    finish();
+    return out;
+  }
+  bool final_byte_was_partial = false;
+
+ private:
+  void start() {
+    out.clear();
+    count = acc = pending = 0;
+    for (unsigned k = 0; k < 258; ++k) prefix[k] = 0xFFFF, suffix[k] = k & 0xFF;
+    current = 0xFFFF;
+    w = 9, n = 258, limit = 512;
+    emit(256);
+  }
+  void add(std::uint8_t c) {
+    if (current == 0xFFFF) {
+      current = c;
+      return;
+    }
+    for (unsigned m = current + 1; m < 4096; ++m) {
+      if (suffix[m] != c) continue;
+      if (m >= n) break;
+      if (prefix[m] == current) {
+        current = m;
+        return;
+      }
+    }
+    prefix[n] = current, suffix[n] = c;
+    emit(current);
+    ++n;
+    if (n == limit && w == 12) {
+      emit(256);
+      w = 9, n = 258, limit = 512;
+    } else if (n > limit) {
+      ++w, limit *= 2;
+    }
+    current = c;
+  }
+  void finish() {
+    emit(current);
+    emit(257);
+    final_byte_was_partial = pending != 0;
+    if (pending != 0) data[++count] = acc;
+    out.push_back(count);
+    out.insert(out.end(), data + 1, data + 1 + count);
+    if (count != 0) out.push_back(0);
+  }
+  void emit(unsigned code) {
+    acc = (acc | (code << pending)) & 0xFF;
+    put(acc);
+    code >>= 8 - pending;
+    acc = code & 0xFF;
+    pending += w - 8;
+    while (pending >= 8) {
+      put(acc);
+      code >>= 8;
+      acc = code & 0xFF;
+      pending -= 8;
+    }
+  }
+  void put(std::uint8_t b) {
+    data[++count] = b;
+    if (count == 254) {
+      out.push_back(254);
+      out.insert(out.end(), data + 1, data + 255);
+      count = 0;
+    }
+  }
+  unsigned prefix[4096], suffix[4096];
+  unsigned current, w, n, limit, acc, pending, count;
+  std::uint8_t data[255];
+  Bytes out;
+};
+
+Bytes encode(const Bytes& pixels) {
+  MemorySink sink;
+  gif::LzwEncoder encoder(sink);
+  encoder.start();
+  encoder.add(pixels.data(), pixels.size());
+  encoder.finish();
+  return sink.bytes;
+}
+
+// A whole GIF around the code stream, for giflib: width x height, a grey colour table.
+Bytes gif_around(const Bytes& data, unsigned width, unsigned height) {
+  Bytes file = {'G', 'I', 'F', '8', '7', 'a', std::uint8_t(width), std::uint8_t(width >> 8),
+                std::uint8_t(height), std::uint8_t(height >> 8), 0x97, 0, 0};
+  for (unsigned i = 0; i < 768; ++i) file.push_back(static_cast<std::uint8_t>(i / 3));
+  const Bytes descriptor = {0x2C, 0, 0, 0, 0, std::uint8_t(width), std::uint8_t(width >> 8),
+                            std::uint8_t(height), std::uint8_t(height >> 8), 0x07, 8};
+  file.insert(file.end(), descriptor.begin(), descriptor.end());
+  file.insert(file.end(), data.begin(), data.end());
+  file.push_back(0x3B);
+  return file;
+}
+
+struct Picture {
+  const char* name;
+  unsigned width, height;
+  std::function<std::uint8_t(unsigned x, unsigned y, std::mt19937& random)> pixel;
+};
+
+Bytes pixels_of(const Picture& picture) {
+  std::mt19937 random(picture.width * 7919 + picture.height);
+  Bytes pixels;
+  for (unsigned y = 0; y < picture.height; ++y) {
+    for (unsigned x = 0; x < picture.width; ++x) pixels.push_back(picture.pixel(x, y, random));
+  }
+  return pixels;
+}
+
+const Picture pictures[] = {
+    {"flat", 320, 204, [](unsigned, unsigned, std::mt19937&) { return std::uint8_t{7}; }},
+    {"noise256", 320, 204, [](unsigned, unsigned, std::mt19937& r) { return std::uint8_t(r()); }},
+    {"noise4", 320, 819, [](unsigned, unsigned, std::mt19937& r) { return std::uint8_t(r() % 4); }},
+    {"gradient", 320, 204, [](unsigned x, unsigned y, std::mt19937&) { return std::uint8_t(x + y); }},
+    {"stripes", 2040, 128, [](unsigned x, unsigned, std::mt19937&) { return std::uint8_t(x / 3); }},
+    {"tallest", 8, 32768, [](unsigned x, unsigned y, std::mt19937&) { return std::uint8_t(y % 7 + x / 4); }},
+    {"photo-like", 320, 204,
+     [](unsigned x, unsigned y, std::mt19937& r) {
+       return std::uint8_t((x * x / 97 + y * 3) / 4 + r() % 3);
+     }},
+    {"one pixel", 1, 1, [](unsigned, unsigned, std::mt19937&) { return std::uint8_t{255}; }},
+    {"zeros and 255", 64, 64,
+     [](unsigned, unsigned, std::mt19937& r) { return std::uint8_t(r() % 2 ? 255 : 0); }},
+};
+
+TEST(LzwEncoder, WritesWhatTheTableScanWritesAndGiflibDecodesIt) {
+  for (const Picture& picture : pictures) {
+    SCOPED_TRACE(picture.name);
+    const Bytes pixels = pixels_of(picture);
+    const Bytes data = encode(pixels);
+    EXPECT_EQ(data, ScanEncoder().encode(pixels));
+    const auto decoded = testing_support::decode_gif_indices(gif_around(data, picture.width, picture.height));
+    ASSERT_TRUE(decoded.ok) << decoded.error;
+    EXPECT_EQ(decoded.rgb, pixels);
+  }
+}
+
+TEST(LzwEncoder, SubBlocksCarry254BytesAndOneEmptyBlockEndsThem) {
+  const Bytes data = encode(pixels_of(pictures[1]));
+  std::size_t at = 0;
+  while (data.at(at) == 254) at += 255;
+  ASSERT_LT(at, data.size());
+  const std::size_t last = data[at];
+  EXPECT_GT(last, 0u);
+  EXPECT_EQ(at + 1 + last + 1, data.size());
+  EXPECT_EQ(data.back(), 0);
+  EXPECT_EQ(data[0], 254);
+  EXPECT_EQ(data[1], 0x00) << "clear code 256 first: low byte 0";
+  EXPECT_EQ(data[2] & 1, 1) << "and its ninth bit";
+}
+
+TEST(LzwEncoder, DiffersFromTheScanOnNoInputOfManyVariedOnes) {
+  std::mt19937 random(12345);
+  for (int round = 0; round < 300; ++round) {
+    const unsigned colours = 1 + random() % (round % 3 == 0 ? 256 : 6);
+    const unsigned run = 1 + random() % 20;
+    Bytes pixels(1 + random() % 40000);
+    std::uint8_t value = 0;
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+      if (i % run == 0) value = static_cast<std::uint8_t>(random() % colours);
+      pixels[i] = value;
+    }
+    ASSERT_EQ(encode(pixels), ScanEncoder().encode(pixels)) << "round " << round;
+  }
+}
+
+TEST(LzwEncoder, StartsAfreshForEveryPicture) {
+  MemorySink sink;
+  gif::LzwEncoder encoder(sink);
+  const Bytes first = pixels_of(pictures[1]), second = pixels_of(pictures[3]);
+  for (const Bytes* pixels : {&first, &second}) {
+    sink.bytes.clear();
+    encoder.start();
+    encoder.add(pixels->data(), pixels->size());
+    encoder.finish();
+    EXPECT_EQ(sink.bytes, ScanEncoder().encode(*pixels));
+  }
+}
+
+// Code streams whose data is a whole number of 254-byte blocks, ended both ways: by a code's
+// last byte, and by the partial byte Finish appends.
+TEST(LzwEncoder, DataOfWholeBlocksEndsWithOneZeroByte) {
+  std::mt19937 random(99);
+  Bytes noise(20000);
+  for (auto& p : noise) p = static_cast<std::uint8_t>(random());
+  bool found[2] = {false, false};
+  for (std::size_t length = 1; length <= noise.size() && !(found[0] && found[1]); ++length) {
+    const Bytes pixels(noise.begin(), noise.begin() + length);
+    ScanEncoder scan;
+    const Bytes expected = scan.encode(pixels);
+    if ((expected.size() - 1) % 255 != 0 || found[scan.final_byte_was_partial]) continue;
+    found[scan.final_byte_was_partial] = true;
+    const Bytes data = encode(pixels);
+    EXPECT_EQ(data, expected) << length;
+    EXPECT_EQ(data[data.size() - 256], 254);
+    EXPECT_EQ(data.back(), 0);
+    const auto decoded = testing_support::decode_gif_indices(gif_around(data, length, 1));
+    ASSERT_TRUE(decoded.ok) << decoded.error;
+    EXPECT_EQ(decoded.rgb, pixels);
+  }
+  EXPECT_TRUE(found[0] && found[1]);
+}
+
+}  // namespace

@@ -1,0 +1,28 @@
+// Pictures as independent decoders see them: giflib for GIF files, netpbm's bmptopnm for BMP.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+struct DecodedPicture {
+  bool ok = false;
+  std::string error;
+  unsigned width = 0, height = 0;
+  std::vector<std::uint8_t> rgb;  // 3 bytes a pixel, top row first
+};
+
+// Decodes with giflib's DGifSlurp, colours through the global colour table.
+DecodedPicture decode_gif(const std::vector<std::uint8_t>& file);
+// The colour indices alone, as giflib decodes them (ok false on any error).
+DecodedPicture decode_gif_indices(const std::vector<std::uint8_t>& file);
+// Runs bmptopnm on the file.
+DecodedPicture decode_bmp(const std::string& path);
+
+// The colours the capture's pixels should show: its 6-bit components times 4.
+std::vector<std::uint8_t> expected_rgb(const std::vector<std::uint8_t>& indices,
+                                       const std::uint8_t* colours_6bit);
+
+}  // namespace testing_support

@@ -1,0 +1,23 @@
+// Runs one of the programs as a user would, in a given folder, and keeps what it printed.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace testing_support {
+
+struct RunOptions {
+  std::vector<std::pair<std::string, std::string>> environment;  // added to the test's own
+  long file_size_limit = -1;  // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored; -1: none
+};
+
+struct RunResult {
+  int status = -1;  // exit status; -1 when the program did not exit normally
+  std::string out;  // standard output, byte for byte
+};
+
+RunResult run_program(const std::string& program, const std::vector<std::string>& arguments,
+                      const std::string& folder, const RunOptions& options = {});
+
+}  // namespace testing_support

@@ -1,0 +1,101 @@
+// mkcapture FOLDER: writes the sample captures into FOLDER.
+//   SUNSET.GLT  320x200 chain-4 picture; the memory past row 199 holds a rainbow band
+//   PAGES.GLT   320-wide unchained capture holding four 320x200 pages, one below the other
+//   TEXT.GLT    80x25 text screen with its font, read by the converters as unchained planes
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "tools/capture_builder.hpp"
+
+namespace {
+
+using fixture::CaptureImage;
+
+std::uint8_t level(double v) { return static_cast<std::uint8_t>(std::lround(std::fmin(63.0, std::fmax(0.0, v)))); }
+
+// Colours 0..63 sky, 64..127 sea, 128..191 greys, 192..255 a rainbow.
+void sunset_colours(CaptureImage& image) {
+  for (unsigned i = 0; i < 64; ++i) {
+    const double t = i / 63.0;
+    image.set_colour(i, level(10 + 53 * t), level(8 + 30 * t * t), level(40 - 30 * t));
+    image.set_colour(64 + i, level(4 + 20 * t), level(10 + 25 * t), level(25 + 35 * t));
+    image.set_colour(128 + i, level(i), level(i), level(i));
+    const double hue = 6.0 * i / 64.0;
+    auto ramp = [&](double shift) {
+      const double d = std::fabs(std::fmod(hue + shift, 6.0) - 3.0);
+      return level(63.0 * std::fmin(1.0, std::fmax(0.0, d - 1.0)));
+    };
+    image.set_colour(192 + i, ramp(0), ramp(4), ramp(2));
+  }
+}
+
+CaptureImage sunset() {
+  CaptureImage image(fixture::chained_mode, 40);
+  sunset_colours(image);
+  image.paint([](unsigned x, unsigned y) -> std::uint8_t {
+    if (y >= 200) return static_cast<std::uint8_t>(192 + (x / 5) % 64);  // past the screen
+    const double dx = x - 160.0, dy = y - 112.0;
+    if (y < 120) {
+      if (dx * dx + dy * dy < 38.0 * 38.0) return 63;  // the sun
+      return static_cast<std::uint8_t>(y * 63 / 120);
+    }
+    const double wave = std::sin(x / 9.0 + y * 0.7) * (y - 118) / 12.0;
+    const bool glitter = std::fabs(dx) < 40 - (y - 120) / 4.0 && std::fmod(y + wave, 6.0) < 2.5;
+    return glitter ? 60 : static_cast<std::uint8_t>(64 + std::lround(std::fmin(63.0, (y - 120) * 0.8 + wave)));
+  });
+  return image;
+}
+
+CaptureImage pages() {
+  CaptureImage image(fixture::unchained_mode, 40);
+  sunset_colours(image);
+  image.paint([](unsigned x, unsigned y) -> std::uint8_t {
+    const unsigned page = y / 200, row = y % 200;
+    if (page > 3) return 128 + static_cast<std::uint8_t>((x ^ y) & 63);
+    const double dx = x - 160.0, dy = row - 100.0;
+    const unsigned ring = static_cast<unsigned>(std::sqrt(dx * dx + dy * dy) / 6);
+    const bool mark = row > 10 && row < 40 && x > 10 && x < 10 + 20 * (page + 1) && (x - 10) % 20 < 14;
+    if (mark) return 191;
+    return static_cast<std::uint8_t>(192 + (page * 16 + ring) % 64);
+  });
+  return image;
+}
+
+CaptureImage text_screen() {
+  CaptureImage image(fixture::text_mode, 40);
+  const char* lines[] = {"GLT2GIF and GLT2BMP sample text screen", "",
+                         "C:\\> GLT2GIF SHOTS\\*", "Converting C:\\SHOTS\\GAME.GLT"};
+  for (unsigned i = 0; i < 16; ++i) {  // the sixteen text colours
+    const std::uint8_t hi = (i & 8) ? 21 : 0;
+    image.set_colour(i, hi + ((i & 4) ? 42 : 0), hi + ((i & 2) ? 42 : 0), hi + ((i & 1) ? 42 : 0));
+  }
+  for (unsigned cell = 0; cell < 80 * 25; ++cell) {
+    const unsigned row = cell / 80, column = cell % 80;
+    char c = ' ';
+    if (row < 4 && column < std::string(lines[row]).size()) c = lines[row][column];
+    image.plane(0, static_cast<std::uint16_t>(2 * cell)) = static_cast<std::uint8_t>(c);
+    image.plane(1, static_cast<std::uint16_t>(2 * cell + 1)) = 0x1F;
+  }
+  for (unsigned code = 0; code < 256; ++code) {  // a made-up 8x16 font in plane 2
+    for (unsigned line = 0; line < 16; ++line) {
+      image.plane(2, static_cast<std::uint16_t>(code * 32 + line)) =
+          static_cast<std::uint8_t>(line > 1 && line < 14 && code != ' ' ? code * (line + 1) : 0);
+    }
+  }
+  return image;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: mkcapture FOLDER\n");
+    return 2;
+  }
+  const std::string folder = std::string(argv[1]) + "/";
+  fixture::write_file(folder + "SUNSET.GLT", sunset().file_bytes());
+  fixture::write_file(folder + "PAGES.GLT", pages().file_bytes());
+  fixture::write_file(folder + "TEXT.GLT", text_screen().file_bytes());
+  return 0;
+}
