@@ -1,0 +1,62 @@
+// The captures the conversion tests run through both programs, one row each.
+#pragma once
+
+#include <functional>
+#include <random>
+#include <vector>
+
+#include "tools/capture_builder.hpp"
+
+namespace testing_support {
+
+struct CaptureCase {
+  const char* label;
+  std::uint8_t memory_mode, line_offset;
+  std::function<std::uint8_t(unsigned x, unsigned y, std::mt19937& random)> paint;
+  bool random_planes = false;  // fill all four planes with noise instead of painting
+};
+
+inline fixture::CaptureImage build(const CaptureCase& c) {
+  fixture::CaptureImage image(c.memory_mode, c.line_offset);
+  std::mt19937 random(c.line_offset * 31u + c.memory_mode);
+  for (std::uint8_t& component : image.colours) component = static_cast<std::uint8_t>(random() % 64);
+  if (c.random_planes) {
+    for (std::uint8_t& byte : image.planes) byte = static_cast<std::uint8_t>(random());
+  } else {
+    image.paint([&](unsigned x, unsigned y) { return c.paint(x, y, random); });
+  }
+  return image;
+}
+
+// The colour indices of the whole picture, top row first, as the fixture laid them.
+inline std::vector<std::uint8_t> indices_of(const fixture::CaptureImage& image) {
+  std::vector<std::uint8_t> indices;
+  for (unsigned y = 0; y < image.height(); ++y) {
+    for (unsigned x = 0; x < image.width(); ++x) indices.push_back(image.pixel(x, y));
+  }
+  return indices;
+}
+
+inline const std::vector<CaptureCase>& capture_cases() {
+  using R = std::mt19937;
+  static const std::vector<CaptureCase> cases = {
+      {"chained 320x204", fixture::chained_mode, 40,
+       [](unsigned x, unsigned y, R& r) { return std::uint8_t((x * x + y * y) / 64 + r() % 2); }},
+      {"unchained 320x819", fixture::unchained_mode, 40,
+       [](unsigned x, unsigned y, R&) { return std::uint8_t(x / 2 + y / 200 * 50); }},
+      {"text mode 320x819", fixture::text_mode, 40, nullptr, true},
+      {"tallest 8x32768", fixture::unchained_mode, 1,
+       [](unsigned x, unsigned y, R&) { return std::uint8_t(y / 3 + x); }},
+      {"widest chained 2040x32", fixture::chained_mode, 255,
+       [](unsigned x, unsigned y, R&) { return std::uint8_t(x / 8 ^ y); }},
+      {"widest unchained 2040x128", 0x04, 255,
+       [](unsigned x, unsigned y, R&) { return std::uint8_t(x % 251 + y); }},
+      {"chained 256x256", 0x0C, 32, [](unsigned x, unsigned y, R&) { return std::uint8_t(x + 3 * y); }},
+      {"single colour", fixture::chained_mode, 40, [](unsigned, unsigned, R&) { return std::uint8_t{9}; }},
+      {"few-colour noise", fixture::unchained_mode, 40,
+       [](unsigned, unsigned, R& r) { return std::uint8_t(r() % 3); }},
+  };
+  return cases;
+}
+
+}  // namespace testing_support
