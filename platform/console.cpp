@@ -4,7 +4,9 @@
 
 namespace platform {
 
-void console_write(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+void console_write(std::string_view text) {
+  if (!text.empty()) std::fwrite(text.data(), 1, text.size(), stdout);
+}
 
 void console_line(std::string_view text) {
   console_write(text);

@@ -37,7 +37,7 @@ CaptureImage sunset() {
     if (y >= 200) return static_cast<std::uint8_t>(192 + (x / 5) % 64);  // past the screen
     const double dx = x - 160.0, dy = y - 112.0;
     if (y < 120) {
-      if (dx * dx + dy * dy < 38.0 * 38.0) return 63;  // the sun
+      if (dx * dx + dy * dy < 38.0 * 38.0) return 180;  // the sun
       return static_cast<std::uint8_t>(y * 63 / 120);
     }
     const double wave = std::sin(x / 9.0 + y * 0.7) * (y - 118) / 12.0;
@@ -66,6 +66,7 @@ CaptureImage text_screen() {
   CaptureImage image(fixture::text_mode, 40);
   const char* lines[] = {"GLT2GIF and GLT2BMP sample text screen", "",
                          "C:\\> GLT2GIF SHOTS\\*", "Converting C:\\SHOTS\\GAME.GLT"};
+  sunset_colours(image);
   for (unsigned i = 0; i < 16; ++i) {  // the sixteen text colours
     const std::uint8_t hi = (i & 8) ? 21 : 0;
     image.set_colour(i, hi + ((i & 4) ? 42 : 0), hi + ((i & 2) ? 42 : 0), hi + ((i & 1) ? 42 : 0));

@@ -29,8 +29,12 @@ void TempFolder::write(const std::string& name, const std::vector<std::uint8_t>&
 }
 
 std::vector<std::uint8_t> TempFolder::read(const std::string& name) const {
-  std::ifstream file(*this / name, std::ios::binary);
-  if (!file) throw std::runtime_error("cannot read " + name);
+  return read_file(*this / name);
+}
+
+std::vector<std::uint8_t> TempFolder::read_file(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) throw std::runtime_error("cannot read " + path);
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 

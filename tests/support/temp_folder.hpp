@@ -20,6 +20,7 @@ class TempFolder {
   void write(const std::string& name, const std::vector<std::uint8_t>& bytes) const;
   std::vector<std::uint8_t> read(const std::string& name) const;
   std::set<std::string> names() const;  // every entry of the folder itself
+  static std::vector<std::uint8_t> read_file(const std::string& path);
 
  private:
   std::string path_;
