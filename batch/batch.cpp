@@ -8,7 +8,8 @@ namespace batch {
 using platform::console_line;
 
 std::string search_mask(const std::string& argument) {
-  const bool has_extension = argument.find('.', platform::name_start(argument)) != std::string::npos;
+  const bool has_extension =
+      argument.find('.', platform::name_start(argument)) != std::string::npos;
   return has_extension ? argument : argument + ".GLT";
 }
 

@@ -54,13 +54,58 @@ class Header {
   void put32(unsigned at, std::uint32_t value) {  // at: offset in the file less 2
     for (unsigned i = 0; i < 4; ++i) bytes_[at + i] = static_cast<unsigned char>(value >> 8 * i);
   }
-  std::array<unsigned char, 52> bytes_{
-      0, 0, 0, 0, 0, 0, 0, 0, rows_offset & 0xFF, rows_offset >> 8, 0, 0,  // file size, reserved,
-      40, 0, 0, 0,                                                           // rows offset, 40
-      0, 0, 0, 0, 0, 0, 0, 0,                                                // width, height
-      1, 0, 8, 0, 0, 0, 0, 0,                       // planes, bits per pixel, compression
-      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,           // image size, resolutions
-      0, 1, 0, 0, 0, 1, 0, 0};                      // colours used and important: 256
+  std::array<unsigned char, 52> bytes_{0,
+                                       0,
+                                       0,
+                                       0,
+                                       0,
+                                       0,
+                                       0,
+                                       0,
+                                       rows_offset & 0xFF,
+                                       rows_offset >> 8,
+                                       0,
+                                       0,  // file size, reserved,
+                                       40,
+                                       0,
+                                       0,
+                                       0,  // rows offset, 40
+                                       0,
+                                       0,
+                                       0,
+                                       0,
+                                       0,
+                                       0,
+                                       0,
+                                       0,  // width, height
+                                       1,
+                                       0,
+                                       8,
+                                       0,
+                                       0,
+                                       0,
+                                       0,
+                                       0,  // planes, bits per pixel, compression
+                                       0,
+                                       0,
+                                       0,
+                                       0,
+                                       0,
+                                       0,
+                                       0,
+                                       0,
+                                       0,
+                                       0,
+                                       0,
+                                       0,  // image size, resolutions
+                                       0,
+                                       1,
+                                       0,
+                                       0,
+                                       0,
+                                       1,
+                                       0,
+                                       0};  // colours used and important: 256
 };
 
 void write_colour_table(platform::OutputFile& out, const capture::ColourTable& colours) {

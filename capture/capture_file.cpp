@@ -60,7 +60,8 @@ bool Capture::open(const Converter& converter) {
   geometry_ = capture::geometry(registers_, layout_);
   if (geometry_.width == 0) return refuse(" holds no picture (its line width is 0).");
   if (input_.size() < complete_size) {
-    console_line("Warning: the file " + name_ + " is truncated; the missing part is shown in colour 0.");
+    console_line("Warning: the file " + name_ +
+                 " is truncated; the missing part is shown in colour 0.");
   }
   return true;
 }

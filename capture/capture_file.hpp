@@ -32,8 +32,8 @@ constexpr unsigned newest_version = 0x0100;
 
 // What differs between the two converters during the opening sequence.
 struct Converter {
-  std::string_view program;      // in messages: "GLT2GIF"
-  std::string_view extension;    // of the output: "GIF"
+  std::string_view program;                     // in messages: "GLT2GIF"
+  std::string_view extension;                   // of the output: "GIF"
   std::array<std::string_view, 2> unsupported;  // lines for a layout it cannot convert
 };
 

@@ -71,24 +71,35 @@ void write_image_descriptor(platform::OutputFile& out, Geometry size) {
 }
 
 // After row y: the share of rows done, then back to the start of the line and the label, so the
-// line reads "Compressing : " and the latest percentage.
-void show_progress(unsigned y, unsigned height) {
-  char text[32];
-  const long percent = std::lround(static_cast<double>(y) / height * 100.0);
-  std::snprintf(text, sizeof text, "%3ld%%\rCompressing : ", percent);
-  console_write(text);
-  platform::console_flush();
-}
+// line reads "Compressing : " and the latest percentage. The console is flushed only when the
+// number changes, so a tall picture does not cost a system call per row.
+class Progress {
+ public:
+  explicit Progress(unsigned height) : height_(height) {}
+  void row_done(unsigned y) {
+    char text[32];
+    const long percent = std::lround(static_cast<double>(y) / height_ * 100.0);
+    std::snprintf(text, sizeof text, "%3ld%%\rCompressing : ", percent);
+    console_write(text);
+    if (percent != shown_) platform::console_flush();
+    shown_ = percent;
+  }
+
+ private:
+  unsigned height_;
+  long shown_ = -1;
+};
 
 void compress(platform::OutputFile& out, const capture::Picture& picture) {
   const Geometry size = picture.geometry();
   LzwEncoder encoder(out);
   encoder.start();
   std::vector<std::uint8_t> row(size.width);
+  Progress progress(size.height);
   for (std::uint16_t y = 0; y < size.height; ++y) {
     picture.row(y, row.data());
     encoder.add(row.data(), row.size());
-    show_progress(y, size.height);
+    progress.row_done(y);
   }
   encoder.finish();
 }

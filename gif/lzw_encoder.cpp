@@ -32,7 +32,7 @@ void LzwEncoder::add_pixel(std::uint8_t pixel) {
     current_ = pixel;
     return;
   }
-  std::uint16_t& slot = child_[current_ << 8 | pixel];
+  std::uint16_t& slot = child_[pixel << 12 | current_];
   if (slot < next_ && prefix_[slot] == current_ && suffix_[slot] == pixel) {
     current_ = slot;
     return;

@@ -13,6 +13,8 @@ void console_line(std::string_view text) {
   console_write("\r\n");
 }
 
-void console_flush() { std::fflush(stdout); }
+void console_flush() {
+  std::fflush(stdout);
+}
 
 }  // namespace platform

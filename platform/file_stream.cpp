@@ -58,7 +58,9 @@ OutputFile::OutputFile(std::string target)
   unfinished = this;
 }
 
-OutputFile::~OutputFile() { discard(); }
+OutputFile::~OutputFile() {
+  discard();
+}
 
 void OutputFile::write(const unsigned char* data, std::size_t size) {
   while (size > 0) {

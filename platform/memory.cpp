@@ -9,7 +9,9 @@
 
 namespace platform {
 
-void BlockRelease::operator()(unsigned char* block) const { release(block); }
+void BlockRelease::operator()(unsigned char* block) const {
+  release(block);
+}
 
 Block obtain_block(std::size_t size) {
   auto* block = static_cast<unsigned char*>(allocate(size));

@@ -5,7 +5,11 @@
 
 namespace platform {
 
-void* allocate(std::size_t size) { return std::malloc(size); }
-void release(void* block) { std::free(block); }
+void* allocate(std::size_t size) {
+  return std::malloc(size);
+}
+void release(void* block) {
+  std::free(block);
+}
 
 }  // namespace platform

@@ -60,9 +60,9 @@ TEST(Batch, FindsCapturesByMaskAndPassesFullNamesInOrder) {
     std::string argument;
     std::vector<std::string> found;
   } cases[] = {
-      {"shots/a", {"a.glt"}},                // default extension, letters alike in either case
+      {"shots/a", {"a.glt"}},  // default extension, letters alike in either case
       {"shots/*", {"B.GLT", "a.glt"}},
-      {"shots/a.*", {"a.glt", "a.txt"}},     // no extension added
+      {"shots/a.*", {"a.glt", "a.txt"}},  // no extension added
       {"./shots/../shots/B", {"B.GLT"}},
   };
   for (const Case& c : cases) {
@@ -137,11 +137,15 @@ std::vector<BadInput> bad_inputs() {
   auto cut = [](std::size_t size) {
     return [size] { return capture_with([size](Bytes& b) { b.resize(size); }); };
   };
-  auto mode = [](std::uint8_t m) { return [m] { return capture_with([m](Bytes& b) { b[34] = m; }); }; };
-  const Expect truncated = says({"Warning: the file {}/X.GLT is truncated; the missing part is shown in colour 0."});
+  auto mode = [](std::uint8_t m) {
+    return [m] { return capture_with([m](Bytes& b) { b[34] = m; }); };
+  };
+  const Expect truncated =
+      says({"Warning: the file {}/X.GLT is truncated; the missing part is shown in colour 0."});
   const Expect cut_short = says({"The file {}/X.GLT is truncated."});
   return {
-      {"wrong signature", "X.GLT", [] { return capture_with([](Bytes& b) { b[1] = 'X'; }); }, not_glimmet, false},
+      {"wrong signature", "X.GLT", [] { return capture_with([](Bytes& b) { b[1] = 'X'; }); },
+       not_glimmet, false},
       {"empty file", "X.GLT", cut(0), not_glimmet, false},
       {"1 byte", "X.GLT", cut(1), not_glimmet, false},
       {"3 bytes", "X.GLT", cut(3), not_glimmet, false},
@@ -152,18 +156,20 @@ std::vector<BadInput> bad_inputs() {
       {"layout 0x08", "X.GLT", mode(0x08), opening("X.GLT", unsupported), false},
       {"layout 0x0A", "X.GLT", mode(0x0A), opening("X.GLT", unsupported), false},
       {"width 0", "X.GLT", [] { return capture_with([](Bytes& b) { b[24] = 0; }); },
-       opening("X.GLT", says({"The file {}/X.GLT holds no picture (its line width is 0)."})), false},
+       opening("X.GLT", says({"The file {}/X.GLT holds no picture (its line width is 0)."})),
+       false},
       {"header only", "X.GLT", cut(4), opening("X.GLT", cut_short), false},
       {"inside registers", "X.GLT", cut(64), opening("X.GLT", cut_short), false},
       {"inside colour table", "X.GLT", cut(100), opening("X.GLT", truncated), true},
       {"inside planes", "X.GLT", cut(100000), opening("X.GLT", truncated), true},
       {"own name GIF", "X.GIF", standard_capture,
-       opening("X.GIF", says({"The file {}/X.GIF would be overwritten by its own picture."})), false},
+       opening("X.GIF", says({"The file {}/X.GIF would be overwritten by its own picture."})),
+       false},
       {"own name BMP", "X.BMP", standard_capture,
-       opening("X.BMP", says({"The file {}/X.BMP would be overwritten by its own picture."})), false},
+       opening("X.BMP", says({"The file {}/X.BMP would be overwritten by its own picture."})),
+       false},
       {"spaces", "my shot 1.GLT", standard_capture, opening("my shot 1.GLT"), true},
-      {"outside ASCII", "écran-ß.GLT", standard_capture,
-       opening("écran-ß.GLT"), true},
+      {"outside ASCII", "écran-ß.GLT", standard_capture, opening("écran-ß.GLT"), true},
   };
 }
 
@@ -199,7 +205,8 @@ TEST(Batch, ReportsEveryBadFileAndLosesNothing) {
         EXPECT_EQ(run.out, expected);
       }
       std::set<std::string> files{row.file};
-      if (row.converts) files.insert(row.file.substr(0, row.file.rfind('.') + 1) + program->extension);
+      if (row.converts)
+        files.insert(row.file.substr(0, row.file.rfind('.') + 1) + program->extension);
       EXPECT_EQ(folder.names(), files);
       if (row.bytes) {
         EXPECT_EQ(folder.read(row.file), original) << "the capture is untouched";
@@ -219,8 +226,8 @@ TEST(Batch, OneBadFileDoesNotStopTheOthers) {
     EXPECT_NE(run.out.find(folder / "B.GLT is not a Glimmet .GLT file !\r\n"), std::string::npos);
     EXPECT_NE(run.out.find("to " + folder / "C." + program->extension), std::string::npos);
   }
-  EXPECT_EQ(folder.names(), (std::set<std::string>{"A.GLT", "B.GLT", "C.GLT", "A.GIF", "C.GIF",
-                                                   "A.BMP", "C.BMP"}));
+  EXPECT_EQ(folder.names(),
+            (std::set<std::string>{"A.GLT", "B.GLT", "C.GLT", "A.GIF", "C.GIF", "A.BMP", "C.BMP"}));
 }
 
 }  // namespace

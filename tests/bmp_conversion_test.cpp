@@ -20,14 +20,27 @@ void put(Bytes& out, std::uint32_t value, unsigned size) {
 Bytes expected_bmp(const fixture::CaptureImage& image) {
   const std::uint32_t w = image.width(), h = image.height();
   Bytes file = {'B', 'M'};
-  for (const auto& [value, size] : std::vector<std::pair<std::uint32_t, unsigned>>{
-           {1078 + w * h, 4}, {0, 4}, {1078, 4}, {40, 4}, {w, 4}, {h, 4}, {1, 2}, {8, 2}, {0, 4},
-           {w * h, 4}, {w, 4}, {h, 4}, {256, 4}, {256, 4}}) {
+  for (const auto& [value, size] :
+       std::vector<std::pair<std::uint32_t, unsigned>>{{1078 + w * h, 4},
+                                                       {0, 4},
+                                                       {1078, 4},
+                                                       {40, 4},
+                                                       {w, 4},
+                                                       {h, 4},
+                                                       {1, 2},
+                                                       {8, 2},
+                                                       {0, 4},
+                                                       {w * h, 4},
+                                                       {w, 4},
+                                                       {h, 4},
+                                                       {256, 4},
+                                                       {256, 4}}) {
     put(file, value, size);
   }
   for (unsigned i = 0; i < 256; ++i) {
     const std::uint8_t* rgb = &image.colours[3 * i];
-    file.insert(file.end(), {std::uint8_t(rgb[2] * 4), std::uint8_t(rgb[1] * 4), std::uint8_t(rgb[0] * 4), 0});
+    file.insert(file.end(),
+                {std::uint8_t(rgb[2] * 4), std::uint8_t(rgb[1] * 4), std::uint8_t(rgb[0] * 4), 0});
   }
   for (unsigned y = h; y-- > 0;) {
     for (unsigned x = 0; x < w; ++x) file.push_back(image.pixel(x, y));
@@ -43,8 +56,8 @@ TEST(BmpConversion, EveryCaptureGivesTheExactFileAndPixels) {
     folder.write("SHOT.GLT", image.file_bytes());
     const RunResult run = run_program(bmp_program.path, {"SHOT"}, folder.path());
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, banner(bmp_program) +
-                           lines({"Converting " + folder / "SHOT.GLT", "to " + folder / "SHOT.BMP"}));
+    EXPECT_EQ(run.out, banner(bmp_program) + lines({"Converting " + folder / "SHOT.GLT",
+                                                    "to " + folder / "SHOT.BMP"}));
     const Bytes bmp = folder.read("SHOT.BMP");
     EXPECT_TRUE(bmp == expected_bmp(image)) << "the BMP bytes differ";
     const DecodedPicture decoded = decode_bmp(folder / "SHOT.BMP");
@@ -71,7 +84,9 @@ TEST(BmpConversion, SizesOfTheKnownGeometries) {
     run_program(bmp_program.path, {"A"}, folder.path());
     const Bytes bmp = folder.read("A.BMP");
     ASSERT_EQ(bmp.size(), c.file_size);
-    auto field = [&](unsigned at) { return bmp[at] | bmp[at + 1] << 8 | bmp[at + 2] << 16 | bmp[at + 3] << 24; };
+    auto field = [&](unsigned at) {
+      return bmp[at] | bmp[at + 1] << 8 | bmp[at + 2] << 16 | bmp[at + 3] << 24;
+    };
     EXPECT_EQ(static_cast<std::uint32_t>(field(2)), c.file_size);
     EXPECT_EQ(static_cast<std::uint32_t>(field(34)), c.image_size);
   }

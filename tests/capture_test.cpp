@@ -14,11 +14,9 @@ TEST(OutputName, CutsAtTheLastDotOfTheFileNameOnly) {
     const char* capture;
     const char* output;
   } cases[] = {
-      {"/caps/A.GLT", "/caps/A.GIF"},
-      {"/caps.old/A.GLT", "/caps.old/A.GIF"},
+      {"/caps/A.GLT", "/caps/A.GIF"},     {"/caps.old/A.GLT", "/caps.old/A.GIF"},
       {"/caps.old/A", "/caps.old/A.GIF"},  // never the folder's dot
-      {"/caps/a.b.glt", "/caps/a.b.GIF"},
-      {"/caps/A.", "/caps/A.GIF"},
+      {"/caps/a.b.glt", "/caps/a.b.GIF"}, {"/caps/A.", "/caps/A.GIF"},
       {"/caps/.GLT", "/caps/.GIF"},
   };
   for (const Case& c : cases) EXPECT_EQ(capture::output_name(c.capture, "GIF"), c.output);
@@ -29,9 +27,9 @@ TEST(SearchMask, AddsTheDefaultExtensionToALastComponentWithoutDot) {
     const char* argument;
     const char* mask;
   } cases[] = {
-      {"A", "A.GLT"},       {"A.*", "A.*"},           {"*", "*.GLT"},
-      {"../shots/a", "../shots/a.GLT"},              {"x.d/A", "x.d/A.GLT"},
-      {"shots/*.glt", "shots/*.glt"},
+      {"A", "A.GLT"},         {"A.*", "A.*"},
+      {"*", "*.GLT"},         {"../shots/a", "../shots/a.GLT"},
+      {"x.d/A", "x.d/A.GLT"}, {"shots/*.glt", "shots/*.glt"},
   };
   for (const Case& c : cases) EXPECT_EQ(batch::search_mask(c.argument), c.mask);
 }
@@ -68,14 +66,10 @@ TEST(Locate, FollowsTheAdaptersAddressing) {
     unsigned plane;
     std::uint16_t offset;
   } cases[] = {
-      {Layout::chained, 320, 0, 0, 0, 0},
-      {Layout::chained, 320, 5, 0, 1, 4},
-      {Layout::chained, 320, 64, 51, 0, 16384 + 1},
-      {Layout::chained, 256, 0, 128, 0, 32768 + 2},
-      {Layout::chained, 256, 3, 192, 3, 49152 + 3},
-      {Layout::chained, 256, 255, 255, 3, 65535},
-      {Layout::unchained, 320, 5, 2, 1, 161},
-      {Layout::unchained, 8, 7, 32767, 3, 65535},
+      {Layout::chained, 320, 0, 0, 0, 0},           {Layout::chained, 320, 5, 0, 1, 4},
+      {Layout::chained, 320, 64, 51, 0, 16384 + 1}, {Layout::chained, 256, 0, 128, 0, 32768 + 2},
+      {Layout::chained, 256, 3, 192, 3, 49152 + 3}, {Layout::chained, 256, 255, 255, 3, 65535},
+      {Layout::unchained, 320, 5, 2, 1, 161},       {Layout::unchained, 8, 7, 32767, 3, 65535},
   };
   for (const Case& c : cases) {
     const capture::Location at = capture::locate(c.layout, c.width, c.x, c.y);

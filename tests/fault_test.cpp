@@ -17,10 +17,14 @@ using Bytes = std::vector<std::uint8_t>;
 const ProgramUnderTest* const both[] = {&gif_program, &bmp_program};
 const Bytes earlier = {'o', 'l', 'd'};
 
-Bytes capture() { return build(capture_cases()[0]).file_bytes(); }
+Bytes capture() {
+  return build(capture_cases()[0]).file_bytes();
+}
 
-std::string opening(const TempFolder& folder, const std::string& base, const ProgramUnderTest& program) {
-  return lines({"Converting " + folder / (base + ".GLT"), "to " + folder / (base + "." + program.extension)});
+std::string opening(const TempFolder& folder, const std::string& base,
+                    const ProgramUnderTest& program) {
+  return lines({"Converting " + folder / (base + ".GLT"),
+                "to " + folder / (base + "." + program.extension)});
 }
 
 TEST(Faults, OutputNameTakenByAFolder) {
@@ -51,10 +55,12 @@ TEST(Faults, DiskFullPartWayKeepsTheEarlierPicture) {
       const RunResult run = run_program(program->path, {"A"}, folder.path(), options);
       EXPECT_EQ(run.status, 0);
       const std::string failure = lines({"Could not write " + folder / picture});
-      const std::string tail = program == &gif_program ? gif_progress(204, "Failed.") + failure : failure;
+      const std::string tail =
+          program == &gif_program ? gif_progress(204, "Failed.") + failure : failure;
       EXPECT_EQ(run.out, banner(*program) + opening(folder, "A", *program) + tail);
       EXPECT_EQ(folder.read(picture), earlier);
-      EXPECT_EQ(folder.names(), (std::set<std::string>{"A.GLT", picture})) << "no temporary file left";
+      EXPECT_EQ(folder.names(), (std::set<std::string>{"A.GLT", picture}))
+          << "no temporary file left";
     }
   }
 }

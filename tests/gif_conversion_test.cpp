@@ -13,7 +13,9 @@ namespace {
 using namespace testing_support;
 using Bytes = std::vector<std::uint8_t>;
 
-void put16(Bytes& out, unsigned value) { out.insert(out.end(), {std::uint8_t(value), std::uint8_t(value >> 8)}); }
+void put16(Bytes& out, unsigned value) {
+  out.insert(out.end(), {std::uint8_t(value), std::uint8_t(value >> 8)});
+}
 
 // The GIF file for a capture, put together here from its parts.
 Bytes expected_gif(const fixture::CaptureImage& image) {
@@ -40,9 +42,10 @@ TEST(GifConversion, EveryCaptureGivesTheExactFileAndPixels) {
     folder.write("SHOT.GLT", image.file_bytes());
     const RunResult run = run_program(gif_program.path, {"SHOT"}, folder.path());
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, banner(gif_program) +
-                           lines({"Converting " + folder / "SHOT.GLT", "to " + folder / "SHOT.GIF"}) +
-                           gif_progress(image.height()));
+    EXPECT_EQ(run.out,
+              banner(gif_program) +
+                  lines({"Converting " + folder / "SHOT.GLT", "to " + folder / "SHOT.GIF"}) +
+                  gif_progress(image.height()));
     const Bytes gif = folder.read("SHOT.GIF");
     EXPECT_TRUE(gif == expected_gif(image)) << "the GIF bytes differ";
     const DecodedPicture decoded = decode_gif(gif);

@@ -32,11 +32,31 @@ Bytes encode(const Bytes& pixels) {
 
 // A whole GIF around the code stream, for giflib: width x height, a grey colour table.
 Bytes gif_around(const Bytes& data, unsigned width, unsigned height) {
-  Bytes file = {'G', 'I', 'F', '8', '7', 'a', std::uint8_t(width), std::uint8_t(width >> 8),
-                std::uint8_t(height), std::uint8_t(height >> 8), 0x97, 0, 0};
+  Bytes file = {'G',
+                'I',
+                'F',
+                '8',
+                '7',
+                'a',
+                std::uint8_t(width),
+                std::uint8_t(width >> 8),
+                std::uint8_t(height),
+                std::uint8_t(height >> 8),
+                0x97,
+                0,
+                0};
   for (unsigned i = 0; i < 768; ++i) file.push_back(static_cast<std::uint8_t>(i / 3));
-  const Bytes descriptor = {0x2C, 0, 0, 0, 0, std::uint8_t(width), std::uint8_t(width >> 8),
-                            std::uint8_t(height), std::uint8_t(height >> 8), 0x07, 8};
+  const Bytes descriptor = {0x2C,
+                            0,
+                            0,
+                            0,
+                            0,
+                            std::uint8_t(width),
+                            std::uint8_t(width >> 8),
+                            std::uint8_t(height),
+                            std::uint8_t(height >> 8),
+                            0x07,
+                            8};
   file.insert(file.end(), descriptor.begin(), descriptor.end());
   file.insert(file.end(), data.begin(), data.end());
   file.push_back(0x3B);
@@ -62,9 +82,11 @@ const Picture pictures[] = {
     {"flat", 320, 204, [](unsigned, unsigned, std::mt19937&) { return std::uint8_t{7}; }},
     {"noise256", 320, 204, [](unsigned, unsigned, std::mt19937& r) { return std::uint8_t(r()); }},
     {"noise4", 320, 819, [](unsigned, unsigned, std::mt19937& r) { return std::uint8_t(r() % 4); }},
-    {"gradient", 320, 204, [](unsigned x, unsigned y, std::mt19937&) { return std::uint8_t(x + y); }},
+    {"gradient", 320, 204,
+     [](unsigned x, unsigned y, std::mt19937&) { return std::uint8_t(x + y); }},
     {"stripes", 2040, 128, [](unsigned x, unsigned, std::mt19937&) { return std::uint8_t(x / 3); }},
-    {"tallest", 8, 32768, [](unsigned x, unsigned y, std::mt19937&) { return std::uint8_t(y % 7 + x / 4); }},
+    {"tallest", 8, 32768,
+     [](unsigned x, unsigned y, std::mt19937&) { return std::uint8_t(y % 7 + x / 4); }},
     {"photo-like", 320, 204,
      [](unsigned x, unsigned y, std::mt19937& r) {
        return std::uint8_t((x * x / 97 + y * 3) / 4 + r() % 3);
@@ -80,7 +102,8 @@ TEST(LzwEncoder, WritesWhatTheTableScanWritesAndGiflibDecodesIt) {
     const Bytes pixels = pixels_of(picture);
     const Bytes data = encode(pixels);
     EXPECT_EQ(data, ScanEncoder().encode(pixels));
-    const auto decoded = testing_support::decode_gif_indices(gif_around(data, picture.width, picture.height));
+    const auto decoded =
+        testing_support::decode_gif_indices(gif_around(data, picture.width, picture.height));
     ASSERT_TRUE(decoded.ok) << decoded.error;
     EXPECT_EQ(decoded.rgb, pixels);
   }

@@ -18,13 +18,15 @@ TEST(Wildcard, MatchesAsDosDoes) {
     const char* name;
     bool match;
   } cases[] = {
-      {"*.GLT", "A.GLT", true},        {"*.GLT", "a.glt", true},     {"*.GLT", "A.GIF", false},
-      {"*.GLT", "A.GLT.BAK", false},   {"A.*", "A.GIF", true},       {"A.*", "A", true},
-      {"A.*", "AB", false},            {"*.*", "NOEXT", true},       {"*.*", "x.y.z", true},
-      {"?.GLT", "AB.GLT", false},      {"?.GLT", "B.GLT", true},     {"*", ".hidden", true},
-      {"*.GLT", ".GLT", true},         {"SHOT??.GLT", "SHOT01.glt", true},
-      {"SHOT*", "SHOT", true},         {"*A*B*C", "xAyyBzzC", true}, {"*A*B*C", "xAyyBzzCd", false},
-      {"a*a*a*a*a*b", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", false},
+      {"*.GLT", "A.GLT", true},       {"*.GLT", "a.glt", true},
+      {"*.GLT", "A.GIF", false},      {"*.GLT", "A.GLT.BAK", false},
+      {"A.*", "A.GIF", true},         {"A.*", "A", true},
+      {"A.*", "AB", false},           {"*.*", "NOEXT", true},
+      {"*.*", "x.y.z", true},         {"?.GLT", "AB.GLT", false},
+      {"?.GLT", "B.GLT", true},       {"*", ".hidden", true},
+      {"*.GLT", ".GLT", true},        {"SHOT??.GLT", "SHOT01.glt", true},
+      {"SHOT*", "SHOT", true},        {"*A*B*C", "xAyyBzzC", true},
+      {"*A*B*C", "xAyyBzzCd", false}, {"a*a*a*a*a*b", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(platform::wildcard_match(c.pattern, c.name), c.match) << c.pattern << " / " << c.name;
@@ -37,12 +39,9 @@ TEST(ExpandPath, GivesAbsolutePathsWithDotsResolved) {
   struct Case {
     std::string mask, expanded;
   } cases[] = {
-      {"A.GLT", here + "/A.GLT"},
-      {"./shots/../x/*.GLT", here + "/x/*.GLT"},
-      {"../a.GLT", parent + "/a.GLT"},
-      {"/tmp//caps/./A.glt", "/tmp/caps/A.glt"},
-      {"/../../A.GLT", "/A.GLT"},
-      {"Mixed/Case.Glt", here + "/Mixed/Case.Glt"},
+      {"A.GLT", here + "/A.GLT"},      {"./shots/../x/*.GLT", here + "/x/*.GLT"},
+      {"../a.GLT", parent + "/a.GLT"}, {"/tmp//caps/./A.glt", "/tmp/caps/A.glt"},
+      {"/../../A.GLT", "/A.GLT"},      {"Mixed/Case.Glt", here + "/Mixed/Case.Glt"},
   };
   for (const Case& c : cases) EXPECT_EQ(platform::expand_path(c.mask), c.expanded) << c.mask;
 }

@@ -18,7 +18,8 @@ TEST(Samples, AreWhatTheFixtureToolMakesAndConvert) {
   for (const std::string name : {"SUNSET", "PAGES", "TEXT"}) {
     SCOPED_TRACE(name);
     const std::vector<std::uint8_t> made = folder.read(name + ".GLT");
-    EXPECT_TRUE(made == TempFolder::read_file(samples + "/" + name + ".GLT")) << "run mkcapture samples";
+    EXPECT_TRUE(made == TempFolder::read_file(samples + "/" + name + ".GLT"))
+        << "run mkcapture samples";
   }
   EXPECT_EQ(run_program(gif_program.path, {"*"}, folder.path()).status, 0);
   for (const std::string name : {"SUNSET", "PAGES", "TEXT"}) {

@@ -1,5 +1,6 @@
 #include "tools/capture_builder.hpp"
 
+#include <algorithm>
 #include <fstream>
 #include <stdexcept>
 
@@ -59,17 +60,21 @@ void CaptureImage::set_colour(unsigned index, std::uint8_t red, std::uint8_t gre
 }
 
 std::vector<std::uint8_t> CaptureImage::file_bytes() const {
-  std::vector<std::uint8_t> bytes = {'Q', 'Z', static_cast<std::uint8_t>(version),
-                                     static_cast<std::uint8_t>(version >> 8)};
-  bytes.insert(bytes.end(), registers.begin(), registers.end());
-  bytes.insert(bytes.end(), colours.begin(), colours.end());
-  bytes.insert(bytes.end(), planes.begin(), planes.end());
+  std::vector<std::uint8_t> bytes(4 + registers.size() + colours.size() + planes.size());
+  bytes[0] = 'Q';
+  bytes[1] = 'Z';
+  bytes[2] = static_cast<std::uint8_t>(version);
+  bytes[3] = static_cast<std::uint8_t>(version >> 8);
+  auto at = std::copy(registers.begin(), registers.end(), bytes.begin() + 4);
+  at = std::copy(colours.begin(), colours.end(), at);
+  std::copy(planes.begin(), planes.end(), at);
   return bytes;
 }
 
 void write_file(const std::string& name, const std::vector<std::uint8_t>& bytes) {
   std::ofstream file(name, std::ios::binary | std::ios::trunc);
-  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  file.write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
   if (!file.flush()) throw std::runtime_error("cannot write " + name);
 }
 

@@ -12,7 +12,9 @@ namespace {
 
 using fixture::CaptureImage;
 
-std::uint8_t level(double v) { return static_cast<std::uint8_t>(std::lround(std::fmin(63.0, std::fmax(0.0, v)))); }
+std::uint8_t level(double v) {
+  return static_cast<std::uint8_t>(std::lround(std::fmin(63.0, std::fmax(0.0, v))));
+}
 
 // Colours 0..63 sky, 64..127 sea, 128..191 greys, 192..255 a rainbow.
 void sunset_colours(CaptureImage& image) {
@@ -42,7 +44,9 @@ CaptureImage sunset() {
     }
     const double wave = std::sin(x / 9.0 + y * 0.7) * (y - 118) / 12.0;
     const bool glitter = std::fabs(dx) < 40 - (y - 120) / 4.0 && std::fmod(y + wave, 6.0) < 2.5;
-    return glitter ? 60 : static_cast<std::uint8_t>(64 + std::lround(std::fmin(63.0, (y - 120) * 0.8 + wave)));
+    return glitter ? 60
+                   : static_cast<std::uint8_t>(
+                         64 + std::lround(std::fmin(63.0, (y - 120) * 0.8 + wave)));
   });
   return image;
 }
@@ -55,7 +59,8 @@ CaptureImage pages() {
     if (page > 3) return 128 + static_cast<std::uint8_t>((x ^ y) & 63);
     const double dx = x - 160.0, dy = row - 100.0;
     const unsigned ring = static_cast<unsigned>(std::sqrt(dx * dx + dy * dy) / 6);
-    const bool mark = row > 10 && row < 40 && x > 10 && x < 10 + 20 * (page + 1) && (x - 10) % 20 < 14;
+    const bool mark =
+        row > 10 && row < 40 && x > 10 && x < 10 + 20 * (page + 1) && (x - 10) % 20 < 14;
     if (mark) return 191;
     return static_cast<std::uint8_t>(192 + (page * 16 + ring) % 64);
   });
@@ -64,8 +69,8 @@ CaptureImage pages() {
 
 CaptureImage text_screen() {
   CaptureImage image(fixture::text_mode, 40);
-  const char* lines[] = {"GLT2GIF and GLT2BMP sample text screen", "",
-                         "C:\\> GLT2GIF SHOTS\\*", "Converting C:\\SHOTS\\GAME.GLT"};
+  const char* lines[] = {"GLT2GIF and GLT2BMP sample text screen", "", "C:\\> GLT2GIF SHOTS\\*",
+                         "Converting C:\\SHOTS\\GAME.GLT"};
   sunset_colours(image);
   for (unsigned i = 0; i < 16; ++i) {  // the sixteen text colours
     const std::uint8_t hi = (i & 8) ? 21 : 0;

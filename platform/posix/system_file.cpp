@@ -12,7 +12,9 @@
 namespace platform::system {
 namespace {
 
-int descriptor(Handle handle) { return static_cast<int>(handle); }
+int descriptor(Handle handle) {
+  return static_cast<int>(handle);
+}
 
 // A name for the temporary file that no other process is likely to pick at the same moment.
 std::string candidate_name(const std::string& target, unsigned attempt) {
@@ -80,15 +82,21 @@ std::int64_t size(Handle handle) {
   return ::fstat(descriptor(handle), &info) == 0 ? static_cast<std::int64_t>(info.st_size) : -1;
 }
 
-bool flush_to_disk(Handle handle) { return ::fsync(descriptor(handle)) == 0; }
+bool flush_to_disk(Handle handle) {
+  return ::fsync(descriptor(handle)) == 0;
+}
 
-bool close(Handle handle) { return ::close(descriptor(handle)) == 0; }
+bool close(Handle handle) {
+  return ::close(descriptor(handle)) == 0;
+}
 
 bool replace(const std::string& from, const std::string& to) {
   return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
-void remove(const std::string& name) { ::unlink(name.c_str()); }
+void remove(const std::string& name) {
+  ::unlink(name.c_str());
+}
 
 bool same_file(const std::string& a, const std::string& b) {
   struct stat first, second;

@@ -19,7 +19,8 @@ struct CaptureCase {
 inline fixture::CaptureImage build(const CaptureCase& c) {
   fixture::CaptureImage image(c.memory_mode, c.line_offset);
   std::mt19937 random(c.line_offset * 31u + c.memory_mode);
-  for (std::uint8_t& component : image.colours) component = static_cast<std::uint8_t>(random() % 64);
+  for (std::uint8_t& component : image.colours)
+    component = static_cast<std::uint8_t>(random() % 64);
   if (c.random_planes) {
     for (std::uint8_t& byte : image.planes) byte = static_cast<std::uint8_t>(random());
   } else {
@@ -51,8 +52,10 @@ inline const std::vector<CaptureCase>& capture_cases() {
        [](unsigned x, unsigned y, R&) { return std::uint8_t(x / 8 ^ y); }},
       {"widest unchained 2040x128", 0x04, 255,
        [](unsigned x, unsigned y, R&) { return std::uint8_t(x % 251 + y); }},
-      {"chained 256x256", 0x0C, 32, [](unsigned x, unsigned y, R&) { return std::uint8_t(x + 3 * y); }},
-      {"single colour", fixture::chained_mode, 40, [](unsigned, unsigned, R&) { return std::uint8_t{9}; }},
+      {"chained 256x256", 0x0C, 32,
+       [](unsigned x, unsigned y, R&) { return std::uint8_t(x + 3 * y); }},
+      {"single colour", fixture::chained_mode, 40,
+       [](unsigned, unsigned, R&) { return std::uint8_t{9}; }},
       {"few-colour noise", fixture::unchained_mode, 40,
        [](unsigned, unsigned, R& r) { return std::uint8_t(r() % 3); }},
   };

@@ -57,7 +57,9 @@ DecodedPicture slurp(const std::vector<std::uint8_t>& file, bool colours) {
 
 }  // namespace
 
-DecodedPicture decode_gif(const std::vector<std::uint8_t>& file) { return slurp(file, true); }
+DecodedPicture decode_gif(const std::vector<std::uint8_t>& file) {
+  return slurp(file, true);
+}
 DecodedPicture decode_gif_indices(const std::vector<std::uint8_t>& file) {
   return slurp(file, false);
 }
@@ -69,12 +71,13 @@ DecodedPicture decode_bmp(const std::string& path) {
   if (!pipe) return picture;
   unsigned maxval = 0;
   char magic[3] = {};
-  if (std::fscanf(pipe.get(), "%2s %u %u %u", magic, &picture.width, &picture.height, &maxval) != 4 ||
+  if (std::fscanf(pipe.get(), "%2s %u %u %u", magic, &picture.width, &picture.height, &maxval) !=
+          4 ||
       maxval != 255) {
     picture.error = "bmptopnm gave no 8-bit picture";
     return picture;
   }
-  std::fgetc(pipe.get());  // the single white space after the header
+  std::fgetc(pipe.get());                        // the single white space after the header
   const bool grey = std::string(magic) == "P5";  // bmptopnm writes PGM for an all-grey table
   const std::size_t count = std::size_t{picture.width} * picture.height * (grey ? 1 : 3);
   std::vector<std::uint8_t> samples(count);
@@ -90,7 +93,8 @@ std::vector<std::uint8_t> expected_rgb(const std::vector<std::uint8_t>& indices,
   std::vector<std::uint8_t> rgb;
   rgb.reserve(indices.size() * 3);
   for (const std::uint8_t index : indices) {
-    for (unsigned c = 0; c < 3; ++c) rgb.push_back(static_cast<std::uint8_t>(colours_6bit[3 * index + c] * 4));
+    for (unsigned c = 0; c < 3; ++c)
+      rgb.push_back(static_cast<std::uint8_t>(colours_6bit[3 * index + c] * 4));
   }
   return rgb;
 }

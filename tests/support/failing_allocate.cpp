@@ -15,6 +15,8 @@ void* allocate(std::size_t size) {
   return std::malloc(size);
 }
 
-void release(void* block) { std::free(block); }
+void release(void* block) {
+  std::free(block);
+}
 
 }  // namespace platform
