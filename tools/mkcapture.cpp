@@ -2,6 +2,7 @@
 //   SUNSET.GLT  320x200 chain-4 picture; the memory past row 199 holds a rainbow band
 //   PAGES.GLT   320-wide unchained capture holding four 320x200 pages, one below the other
 //   TEXT.GLT    80x25 text screen with its font, read by the converters as unchained planes
+// mkcapture --seeds FOLDER: small and odd captures that the fuzzers start from.
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -94,10 +95,42 @@ CaptureImage text_screen() {
 
 }  // namespace
 
+// Small and odd captures for the fuzzers to start from: every layout, the extreme widths, the
+// version limit, and files cut short at each section.
+void write_seeds(const std::string& folder) {
+  struct Seed {
+    const char* name;
+    std::uint8_t mode, offset;
+    std::uint16_t version;
+    std::size_t size;
+  } seeds[] = {
+      {"chained", 0x0E, 40, 0x0100, 0},       {"unchained", 0x06, 40, 0x0100, 0},
+      {"text", 0x02, 80, 0x0100, 0},          {"unsupported", 0x08, 40, 0x0100, 0},
+      {"width0", 0x0E, 0, 0x0100, 0},         {"narrow", 0x06, 1, 0x0100, 0},
+      {"wide", 0x0E, 255, 0x0100, 0},         {"newer", 0x0E, 40, 0x0101, 0},
+      {"cut-header", 0x0E, 40, 0x0100, 3},    {"cut-registers", 0x0E, 40, 0x0100, 40},
+      {"cut-colours", 0x0E, 40, 0x0100, 400}, {"cut-planes", 0x0E, 40, 0x0100, 100000},
+  };
+  for (const Seed& seed : seeds) {
+    CaptureImage image(seed.mode, seed.offset);
+    image.version = seed.version;
+    sunset_colours(image);
+    image.paint([](unsigned x, unsigned y) { return static_cast<std::uint8_t>(x * 3 + y); });
+    std::vector<std::uint8_t> bytes = image.file_bytes();
+    if (seed.size != 0) bytes.resize(seed.size);
+    fixture::write_file(folder + seed.name + ".GLT", bytes);
+  }
+}
+
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: mkcapture FOLDER\n");
+  const bool seeds = argc == 3 && std::string(argv[1]) == "--seeds";
+  if (argc != 2 && !seeds) {
+    std::fprintf(stderr, "usage: mkcapture FOLDER | mkcapture --seeds FOLDER\n");
     return 2;
+  }
+  if (seeds) {
+    write_seeds(std::string(argv[2]) + "/");
+    return 0;
   }
   const std::string folder = std::string(argv[1]) + "/";
   fixture::write_file(folder + "SUNSET.GLT", sunset().file_bytes());

@@ -1,0 +1,31 @@
+// Fuzz harness: any bytes as a capture, through the whole GIF conversion. The picture of a capture
+// that must convert decodes in giflib to the fixture's pixels and colours; any other input leaves
+// no picture.
+#include <cstdint>
+#include <cstdlib>
+
+#include "gif/gif_conversion.hpp"
+#include "tests/support/decoders.hpp"
+#include "tests/support/fuzz_workspace.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const fuzzing::Workspace workspace;
+  workspace.write("F.GLT", data, size);
+  workspace.remove("F.GIF");
+  gif::convert_gif(workspace.path("F.GLT"));
+  const std::vector<std::uint8_t> gif = workspace.read("F.GIF");
+  const auto image = fuzzing::well_formed(data, size);
+  if (!image) {
+    if (!gif.empty()) std::abort();
+    return 0;
+  }
+  const testing_support::DecodedPicture decoded = testing_support::decode_gif(gif);
+  if (!decoded.ok || decoded.width != image->width() || decoded.height != image->height()) {
+    std::abort();
+  }
+  if (decoded.rgb !=
+      testing_support::expected_rgb(fuzzing::expected_indices(*image), image->colours.data())) {
+    std::abort();
+  }
+  return 0;
+}

@@ -1,0 +1,55 @@
+#include "tests/support/fuzz_workspace.hpp"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace fuzzing {
+
+Workspace::Workspace() {
+  const char* base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
+  std::string pattern = std::string(base) + "/glt-fuzz-XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+  folder_ = pattern;
+  if (std::freopen("/dev/null", "w", stdout) == nullptr) std::abort();  // the console text
+}
+
+void Workspace::write(const std::string& name, const std::uint8_t* data, std::size_t size) const {
+  std::ofstream file(path(name), std::ios::binary | std::ios::trunc);
+  file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+std::vector<std::uint8_t> Workspace::read(const std::string& name) const {
+  std::ifstream file(path(name), std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+std::optional<fixture::CaptureImage> well_formed(const std::uint8_t* data, std::size_t size) {
+  if (size < 4 + 61 || data[0] != 'Q' || data[1] != 'Z') return std::nullopt;
+  if (data[2] + 256u * data[3] > 256u) return std::nullopt;
+  const std::uint8_t mode = data[4 + 30], offset = data[4 + 20];
+  if ((mode & 0x0C) == 0x08 || offset == 0) return std::nullopt;
+  fixture::CaptureImage image(mode, offset);
+  // A capture cut short keeps every byte it holds; the rest reads as 0.
+  auto section = [&](std::size_t start, std::size_t length, std::uint8_t* out) {
+    if (size > start) std::copy(data + start, data + start + std::min(length, size - start), out);
+  };
+  section(65, image.colours.size(), image.colours.data());
+  section(833, image.planes.size(), image.planes.data());
+  return image;
+}
+
+std::vector<std::uint8_t> expected_indices(const fixture::CaptureImage& image) {
+  std::vector<std::uint8_t> indices;
+  indices.reserve(std::size_t{image.width()} * image.height());
+  for (unsigned y = 0; y < image.height(); ++y) {
+    for (unsigned x = 0; x < image.width(); ++x) indices.push_back(image.pixel(x, y));
+  }
+  return indices;
+}
+
+}  // namespace fuzzing

@@ -1,0 +1,35 @@
+// What the fuzz harnesses share: a scratch folder in memory, a quiet console, and the picture a
+// well-formed capture must give, worked out by the fixture tool's own addressing.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/capture_builder.hpp"
+
+namespace fuzzing {
+
+class Workspace {
+ public:
+  Workspace();
+  std::string path(const std::string& name) const { return folder_ + "/" + name; }
+  void write(const std::string& name, const std::uint8_t* data, std::size_t size) const;
+  std::vector<std::uint8_t> read(const std::string& name) const;  // empty when missing
+  void remove(const std::string& name) const { std::remove(path(name).c_str()); }
+
+ private:
+  std::string folder_;
+};
+
+// The capture the bytes hold, when the converters must turn them into a picture: signed, of a
+// known version, with a whole register block, a supported layout and a width above 0. Bytes
+// past the end of a short file are 0.
+std::optional<fixture::CaptureImage> well_formed(const std::uint8_t* data, std::size_t size);
+
+// Colour indices of the whole picture, top row first.
+std::vector<std::uint8_t> expected_indices(const fixture::CaptureImage& image);
+
+}  // namespace fuzzing
