@@ -2,8 +2,8 @@
 #include "bmp/bmp_conversion.hpp"
 
 const batch::Program batch::this_program{
-    "GLT2BMP v1.0",
-    "Turns VGA screen captures into 8-bit BMP pictures.",
+    "GLT2BMP v" GLT_VERSION,
+    GLT_PURPOSE,
     "Syntax : GLT2BMP <Source>",
     " Will create one ore more .BMP files for each of the GLT files.",
     bmp::convert_bmp,
