@@ -215,6 +215,21 @@ TEST(Batch, ReportsEveryBadFileAndLosesNothing) {
   }
 }
 
+TEST(Batch, UnreadableFileCannotBeOpened) {
+  TempFolder folder;
+  folder.write("X.GLT", standard_capture());
+  std::filesystem::permissions(folder / "X.GLT", std::filesystem::perms::none);
+  std::filesystem::permissions(folder.path(), std::filesystem::perms::all);  // others may enter
+  RunOptions options;
+  options.as_nobody = true;  // root reads every file; an ordinary user does not
+  for (const ProgramUnderTest* program : both) {
+    const RunResult run = run_program(program->path, {"X"}, folder.path(), options);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, banner(*program) + lines({"Could'nt open " + folder / "X.GLT"}));
+    EXPECT_EQ(folder.names(), (std::set<std::string>{"X.GLT"}));
+  }
+}
+
 TEST(Batch, OneBadFileDoesNotStopTheOthers) {
   TempFolder folder;
   folder.write("A.GLT", standard_capture());

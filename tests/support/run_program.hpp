@@ -10,6 +10,7 @@ namespace testing_support {
 struct RunOptions {
   std::vector<std::pair<std::string, std::string>> environment;  // added to the test's own
   long file_size_limit = -1;  // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored; -1: none
+  bool as_nobody = false;     // when the tests run as root, the program runs as user 65534
 };
 
 struct RunResult {
