@@ -13,11 +13,11 @@ std::string search_mask(const std::string& argument) {
   return has_extension ? argument : argument + ".GLT";
 }
 
-int run(int argc, char** argv, const Program& program) {
+int run(const std::vector<std::string>& arguments, const Program& program) {
   console_line(program.banner);
   console_line(program.purpose);
   console_line();
-  if (argc != 2) {
+  if (arguments.size() != 1) {
     console_line(program.syntax);
     console_line(" <Source> :  Wildcard of GLT files (extension not needed)");
     console_line();
@@ -25,7 +25,7 @@ int run(int argc, char** argv, const Program& program) {
     platform::console_flush();
     return 0;
   }
-  const std::string mask = platform::expand_path(search_mask(argv[1]));
+  const std::string mask = platform::expand_path(search_mask(arguments[0]));
   const std::string folder = mask.substr(0, platform::name_start(mask));
   for (const std::string& entry : platform::matching_entries(mask)) {
     program.convert(folder + entry);

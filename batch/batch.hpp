@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "batch/program.hpp"
 
@@ -11,6 +12,7 @@ namespace batch {
 // The argument as a search mask: ".GLT" is added when its last component has no '.'.
 std::string search_mask(const std::string& argument);
 
-int run(int argc, char** argv, const Program& program);
+// `arguments` are those after the program's name.
+int run(const std::vector<std::string>& arguments, const Program& program);
 
 }  // namespace batch

@@ -75,7 +75,7 @@ TEST(Batch, FindsCapturesByMaskAndPassesFullNamesInOrder) {
     const RunResult run = run_program(bmp_program.path, {c.argument}, folder.path());
     std::string expected = banner(bmp_program);
     for (const std::string& name : c.found) {
-      const std::string full = shots + "/" + name;
+      const std::string full = TempFolder::join(shots, name);
       if (name == "a.txt") {
         expected += lines({full + " is not a Glimmet .GLT file !"});
       } else {
@@ -174,7 +174,8 @@ std::vector<BadInput> bad_inputs() {
 }
 
 std::string with_folder(std::string text, const std::string& folder) {
-  for (std::size_t at; (at = text.find("{}")) != std::string::npos;) text.replace(at, 2, folder);
+  const std::string prefix = TempFolder::join(folder, "");
+  for (std::size_t at; (at = text.find("{}/")) != std::string::npos;) text.replace(at, 3, prefix);
   return text;
 }
 
@@ -216,6 +217,9 @@ TEST(Batch, ReportsEveryBadFileAndLosesNothing) {
 }
 
 TEST(Batch, UnreadableFileCannotBeOpened) {
+#ifdef _WIN32
+  GTEST_SKIP() << "wine grants every file to its one user; the Linux run tests this as user 65534";
+#endif
   TempFolder folder;
   folder.write("X.GLT", standard_capture());
   std::filesystem::permissions(folder / "X.GLT", std::filesystem::perms::none);

@@ -60,6 +60,7 @@ TEST(BmpConversion, EveryCaptureGivesTheExactFileAndPixels) {
                                                     "to " + folder / "SHOT.BMP"}));
     const Bytes bmp = folder.read("SHOT.BMP");
     EXPECT_TRUE(bmp == expected_bmp(image)) << "the BMP bytes differ";
+    if (!independent_decoders()) continue;
     const DecodedPicture decoded = decode_bmp(folder / "SHOT.BMP");
     ASSERT_TRUE(decoded.ok) << decoded.error;
     EXPECT_EQ(decoded.width, image.width());

@@ -18,6 +18,12 @@ TEST(OutputName, CutsAtTheLastDotOfTheFileNameOnly) {
       {"/caps.old/A", "/caps.old/A.GIF"},  // never the folder's dot
       {"/caps/a.b.glt", "/caps/a.b.GIF"}, {"/caps/A.", "/caps/A.GIF"},
       {"/caps/.GLT", "/caps/.GIF"},
+#ifdef _WIN32  // either separator, and the drive's colon
+      {"C:\\CAPS\\A.GLT", "C:\\CAPS\\A.GIF"},
+      {"C:\\CAPS.OLD\\A", "C:\\CAPS.OLD\\A.GIF"},
+      {"C:\\CAPS.OLD/A", "C:\\CAPS.OLD/A.GIF"},
+      {"C:A", "C:A.GIF"},
+#endif
   };
   for (const Case& c : cases) EXPECT_EQ(capture::output_name(c.capture, "GIF"), c.output);
 }

@@ -43,6 +43,9 @@ TEST(Faults, OutputNameTakenByAFolder) {
 }
 
 TEST(Faults, DiskFullPartWayKeepsTheEarlierPicture) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no file size limit to set for one process; the Linux run fills it";
+#endif
   for (const ProgramUnderTest* program : both) {
     for (const long limit : {0L, 1000L, 60000L}) {
       SCOPED_TRACE(std::string(program->label) + " limit " + std::to_string(limit));

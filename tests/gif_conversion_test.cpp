@@ -48,6 +48,7 @@ TEST(GifConversion, EveryCaptureGivesTheExactFileAndPixels) {
                   gif_progress(image.height()));
     const Bytes gif = folder.read("SHOT.GIF");
     EXPECT_TRUE(gif == expected_gif(image)) << "the GIF bytes differ";
+    if (!independent_decoders()) continue;
     const DecodedPicture decoded = decode_gif(gif);
     ASSERT_TRUE(decoded.ok) << decoded.error;
     EXPECT_EQ(decoded.width, image.width());

@@ -102,6 +102,7 @@ TEST(LzwEncoder, WritesWhatTheTableScanWritesAndGiflibDecodesIt) {
     const Bytes pixels = pixels_of(picture);
     const Bytes data = encode(pixels);
     EXPECT_EQ(data, ScanEncoder().encode(pixels));
+    if (!testing_support::independent_decoders()) continue;
     const auto decoded =
         testing_support::decode_gif_indices(gif_around(data, picture.width, picture.height));
     ASSERT_TRUE(decoded.ok) << decoded.error;
@@ -168,6 +169,7 @@ TEST(LzwEncoder, DataOfWholeBlocksEndsWithOneZeroByte) {
     EXPECT_EQ(data, expected) << length;
     EXPECT_EQ(data[data.size() - 256], 254);
     EXPECT_EQ(data.back(), 0);
+    if (!testing_support::independent_decoders()) continue;
     const auto decoded = testing_support::decode_gif_indices(gif_around(data, length, 1));
     ASSERT_TRUE(decoded.ok) << decoded.error;
     EXPECT_EQ(decoded.rgb, pixels);

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <iostream>
 
 #include "platform/directory.hpp"
 #include "platform/file_stream.hpp"
@@ -39,9 +40,16 @@ TEST(ExpandPath, GivesAbsolutePathsWithDotsResolved) {
   struct Case {
     std::string mask, expanded;
   } cases[] = {
+#ifdef _WIN32  // the system's GetFullPathNameW: either separator, the drive kept
+      {"A.GLT", here + "\\A.GLT"},
+      {"./shots/../x/*.GLT", here + "\\x\\*.GLT"},
+      {"C:/caps/./A.glt", "C:\\caps\\A.glt"},
+      {"D:\\x\\..\\y\\*.*", "D:\\y\\*.*"},
+#else
       {"A.GLT", here + "/A.GLT"},      {"./shots/../x/*.GLT", here + "/x/*.GLT"},
       {"../a.GLT", parent + "/a.GLT"}, {"/tmp//caps/./A.glt", "/tmp/caps/A.glt"},
       {"/../../A.GLT", "/A.GLT"},      {"Mixed/Case.Glt", here + "/Mixed/Case.Glt"},
+#endif
   };
   for (const Case& c : cases) EXPECT_EQ(platform::expand_path(c.mask), c.expanded) << c.mask;
 }
@@ -52,8 +60,22 @@ TEST(MatchingEntries, OffersEveryKindInNameOrder) {
   std::filesystem::create_directory(folder / "D.GLT");
   EXPECT_EQ(platform::matching_entries(folder / "*.GLT"),
             (std::vector<std::string>{".x.GLT", "A.GLT", "D.GLT", "b.glt"}));
-  EXPECT_EQ(platform::matching_entries(folder / "*").size(), 7u);  // . and .. too
+  EXPECT_EQ(platform::matching_entries(folder / "*").size(), 7u);  // . and .. too, on both systems
   EXPECT_TRUE(platform::matching_entries(folder / "missing/*.GLT").empty());
+}
+
+TEST(MatchingEntries, LongerExtensionsFollowTheSystem) {
+  TempFolder folder;
+  folder.write("X.GLTX", {1});
+  const std::vector<std::string> names = platform::matching_entries(folder / "*.GLT");
+#ifdef _WIN32
+  // Windows matches a mask against the 8.3 short name too (X~1.GLT) where the file system keeps
+  // one: NTFS does, wine does not. The system's own rule, so it is reported here, not asserted.
+  std::cout << "[   NOTE   ] on this file system *.GLT " << (names.empty() ? "does not match" : "matches")
+            << " X.GLTX\n";
+#else
+  EXPECT_TRUE(names.empty());
+#endif
 }
 
 TEST(InputFile, ShortReadKeepsWhatTheFileHoldsAndZeroesTheRest) {

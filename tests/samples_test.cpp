@@ -23,6 +23,7 @@ TEST(Samples, AreWhatTheFixtureToolMakesAndConvert) {
   }
   EXPECT_EQ(run_program(gif_program.path, {"*"}, folder.path()).status, 0);
   for (const std::string name : {"SUNSET", "PAGES", "TEXT"}) {
+    if (!independent_decoders()) break;
     const DecodedPicture picture = decode_gif(folder.read(name + ".GIF"));
     EXPECT_TRUE(picture.ok) << name << ": " << picture.error;
     EXPECT_EQ(picture.width, 320u);

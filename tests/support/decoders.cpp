@@ -1,12 +1,31 @@
 #include "tests/support/decoders.hpp"
 
-#include <gif_lib.h>
-
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <memory>
 
+#ifdef GLT_DECODERS
+#include <gif_lib.h>
+#endif
+
 namespace testing_support {
+
+bool independent_decoders() {
+#ifdef GLT_DECODERS
+  return true;
+#else
+  static bool said = false;
+  if (!said) {
+    std::cout << "[   NOTE   ] no giflib or netpbm in this build: pixels are checked through the\n"
+                 "             expected bytes here, and decoded independently in the native run\n";
+    said = true;
+  }
+  return false;
+#endif
+}
+
+#ifdef GLT_DECODERS
 namespace {
 
 struct Reader {
@@ -87,6 +106,12 @@ DecodedPicture decode_bmp(const std::string& path) {
   }
   return picture;
 }
+
+#else
+DecodedPicture decode_gif(const std::vector<std::uint8_t>&) { return {}; }
+DecodedPicture decode_gif_indices(const std::vector<std::uint8_t>&) { return {}; }
+DecodedPicture decode_bmp(const std::string&) { return {}; }
+#endif
 
 std::vector<std::uint8_t> expected_rgb(const std::vector<std::uint8_t>& indices,
                                        const std::uint8_t* colours_6bit) {

@@ -14,6 +14,11 @@ struct DecodedPicture {
   std::vector<std::uint8_t> rgb;  // 3 bytes a pixel, top row first
 };
 
+// False on the Windows build, where giflib and netpbm are not to be had; its outputs are checked
+// byte for byte against the expected files, whose decoded pixels the native run checks. Says so
+// on the console the first time.
+bool independent_decoders();
+
 // Decodes with giflib's DGifSlurp, colours through the global colour table.
 DecodedPicture decode_gif(const std::vector<std::uint8_t>& file);
 // The colour indices alone, as giflib decodes them (ok false on any error).

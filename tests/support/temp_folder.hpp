@@ -16,7 +16,9 @@ class TempFolder {
   TempFolder& operator=(const TempFolder&) = delete;
 
   const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  // The folder's entry `name`, written as the programs write full names on this system.
+  std::string operator/(const std::string& name) const { return join(path_, name); }
+  static std::string join(const std::string& folder, const std::string& name);
   void write(const std::string& name, const std::vector<std::uint8_t>& bytes) const;
   std::vector<std::uint8_t> read(const std::string& name) const;
   std::set<std::string> names() const;  // every entry of the folder itself
