@@ -38,74 +38,34 @@ constexpr capture::Converter converter{
 
 constexpr std::uint32_t rows_offset = 1078;
 
+// The 52 bytes from file offset 2 to 53, written as one block; fields are named by file offset.
 class Header {
  public:
+  Header() {
+    set(10, rows_offset, 4);
+    set(14, 40, 4);   // the info header's size
+    set(26, 1, 2);    // colour planes
+    set(28, 8, 2);    // bits per pixel
+    set(46, 256, 4);  // colours used
+    set(50, 256, 4);  // important colours
+  }
   void fill(std::uint64_t file_size, capture::Geometry size) {
-    put32(0, static_cast<std::uint32_t>(file_size));
-    put32(16, size.width);
-    put32(20, size.height);
-    put32(32, std::uint32_t{size.width} * size.height);
-    put32(36, size.width);
-    put32(40, size.height);
+    set(2, static_cast<std::uint32_t>(file_size), 4);
+    set(18, size.width, 4);
+    set(22, size.height, 4);
+    set(34, std::uint32_t{size.width} * size.height, 4);
+    set(38, size.width, 4);
+    set(42, size.height, 4);
   }
   void write(platform::OutputFile& out) const { out.write(bytes_.data(), bytes_.size()); }
 
  private:
-  void put32(unsigned at, std::uint32_t value) {  // at: offset in the file less 2
-    for (unsigned i = 0; i < 4; ++i) bytes_[at + i] = static_cast<unsigned char>(value >> 8 * i);
+  void set(unsigned file_offset, std::uint32_t value, unsigned length) {
+    for (unsigned i = 0; i < length; ++i) {
+      bytes_[file_offset - 2 + i] = static_cast<unsigned char>(value >> 8 * i);
+    }
   }
-  std::array<unsigned char, 52> bytes_{0,
-                                       0,
-                                       0,
-                                       0,
-                                       0,
-                                       0,
-                                       0,
-                                       0,
-                                       rows_offset & 0xFF,
-                                       rows_offset >> 8,
-                                       0,
-                                       0,  // file size, reserved,
-                                       40,
-                                       0,
-                                       0,
-                                       0,  // rows offset, 40
-                                       0,
-                                       0,
-                                       0,
-                                       0,
-                                       0,
-                                       0,
-                                       0,
-                                       0,  // width, height
-                                       1,
-                                       0,
-                                       8,
-                                       0,
-                                       0,
-                                       0,
-                                       0,
-                                       0,  // planes, bits per pixel, compression
-                                       0,
-                                       0,
-                                       0,
-                                       0,
-                                       0,
-                                       0,
-                                       0,
-                                       0,
-                                       0,
-                                       0,
-                                       0,
-                                       0,  // image size, resolutions
-                                       0,
-                                       1,
-                                       0,
-                                       0,
-                                       0,
-                                       1,
-                                       0,
-                                       0};  // colours used and important: 256
+  std::array<unsigned char, 52> bytes_{};
 };
 
 void write_colour_table(platform::OutputFile& out, const capture::ColourTable& colours) {
