@@ -97,7 +97,7 @@ void convert_bmp(const std::string& capture_name) {
 
   platform::OutputFile out(capture.output_name());
   if (out.failed()) {
-    platform::console_line("Could not write " + capture.output_name());
+    capture.report_unwritten();
     return;
   }
   Header header;
@@ -113,7 +113,7 @@ void convert_bmp(const std::string& capture_name) {
   header.fill(out.size(), size);
   out.seek(2);
   header.write(out);
-  if (!out.commit()) platform::console_line("Could not write " + capture.output_name());
+  if (!out.commit()) capture.report_unwritten();
 }
 
 }  // namespace bmp

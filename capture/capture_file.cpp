@@ -66,6 +66,10 @@ bool Capture::open(const Converter& converter) {
   return true;
 }
 
+void Capture::report_unwritten() const {
+  console_line("Could not write " + output_name_);
+}
+
 ColourTable Capture::read_colour_table() {
   ColourTable table;
   for (Colour& colour : table) {

@@ -60,6 +60,8 @@ class Capture {
   Geometry geometry() const { return geometry_; }
 
   ColourTable read_colour_table();
+  // The line for a picture that could not be created or written.
+  void report_unwritten() const;
   void read_planes(PlaneStore& planes) { planes.load(input_); }
 
  private:

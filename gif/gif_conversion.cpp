@@ -115,7 +115,7 @@ void convert_gif(const std::string& capture_name) {
 
   platform::OutputFile out(capture.output_name());
   if (out.failed()) {
-    console_line("Could not write " + capture.output_name());
+    capture.report_unwritten();
     return;
   }
   const Geometry size = capture.geometry();
@@ -128,7 +128,7 @@ void convert_gif(const std::string& capture_name) {
     console_line("Done.");
   } else {
     console_line("Failed.");
-    console_line("Could not write " + capture.output_name());
+    capture.report_unwritten();
   }
 }
 
