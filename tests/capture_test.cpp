@@ -14,9 +14,11 @@ TEST(OutputName, CutsAtTheLastDotOfTheFileNameOnly) {
     const char* capture;
     const char* output;
   } cases[] = {
-      {"/caps/A.GLT", "/caps/A.GIF"},     {"/caps.old/A.GLT", "/caps.old/A.GIF"},
+      {"/caps/A.GLT", "/caps/A.GIF"},
+      {"/caps.old/A.GLT", "/caps.old/A.GIF"},
       {"/caps.old/A", "/caps.old/A.GIF"},  // never the folder's dot
-      {"/caps/a.b.glt", "/caps/a.b.GIF"}, {"/caps/A.", "/caps/A.GIF"},
+      {"/caps/a.b.glt", "/caps/a.b.GIF"},
+      {"/caps/A.", "/caps/A.GIF"},
       {"/caps/.GLT", "/caps/.GIF"},
 #ifdef _WIN32  // either separator, and the drive's colon
       {"C:\\CAPS\\A.GLT", "C:\\CAPS\\A.GIF"},

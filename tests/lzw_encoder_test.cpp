@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <random>
+#include <set>
 
 #include "tests/support/decoders.hpp"
 #include "tests/support/scan_encoder.hpp"
@@ -175,6 +176,32 @@ TEST(LzwEncoder, DataOfWholeBlocksEndsWithOneZeroByte) {
     EXPECT_EQ(decoded.rgb, pixels);
   }
   EXPECT_TRUE(found[0] && found[1]);
+}
+
+// The end code goes out at the old width when the table has just reached 2^w entries; a decoder
+// that widens first reads one bit more, from the final byte's unused bits. (The code count at
+// that point is fixed for each width, and for 8-bit pixels it never ends on a byte boundary.)
+TEST(LzwEncoder, EndCodeAtTheOldWidthStillDecodes) {
+  std::mt19937 random(5);
+  std::set<unsigned> widths;
+  ScanEncoder growing;
+  growing.start();
+  Bytes pixels;
+  while (widths.size() < 3 && pixels.size() < 20000) {
+    pixels.push_back(static_cast<std::uint8_t>(random() % 200));
+    growing.add(pixels.back());
+    if (!growing.table_full() || !widths.insert(growing.width()).second) continue;
+    ScanEncoder ending = growing;
+    ending.finish();
+    EXPECT_TRUE(ending.final_byte_was_partial);
+    const Bytes data = encode(pixels);
+    EXPECT_EQ(data, ending.bytes()) << pixels.size();
+    if (!testing_support::independent_decoders()) continue;
+    const auto decoded = testing_support::decode_gif_indices(gif_around(data, pixels.size(), 1));
+    ASSERT_TRUE(decoded.ok) << decoded.error << " at " << pixels.size();
+    EXPECT_EQ(decoded.rgb, pixels);
+  }
+  EXPECT_EQ(widths, (std::set<unsigned>{9, 10, 11}));
 }
 
 }  // namespace

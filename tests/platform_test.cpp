@@ -71,8 +71,8 @@ TEST(MatchingEntries, LongerExtensionsFollowTheSystem) {
 #ifdef _WIN32
   // Windows matches a mask against the 8.3 short name too (X~1.GLT) where the file system keeps
   // one: NTFS does, wine does not. The system's own rule, so it is reported here, not asserted.
-  std::cout << "[   NOTE   ] on this file system *.GLT " << (names.empty() ? "does not match" : "matches")
-            << " X.GLTX\n";
+  std::cout << "[   NOTE   ] on this file system *.GLT "
+            << (names.empty() ? "does not match" : "matches") << " X.GLTX\n";
 #else
   EXPECT_TRUE(names.empty());
 #endif

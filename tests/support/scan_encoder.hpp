@@ -16,8 +16,10 @@ class ScanEncoder {
     return out;
   }
   bool final_byte_was_partial = false;
+  bool table_full() const { return n == limit; }  // N = 2^w: the next code widens a decoder
+  unsigned width() const { return w; }
+  const std::vector<std::uint8_t>& bytes() const { return out; }
 
- private:
   void start() {
     out.clear();
     count = acc = pending = 0;
@@ -59,6 +61,8 @@ class ScanEncoder {
     out.insert(out.end(), data + 1, data + 1 + count);
     if (count != 0) out.push_back(0);
   }
+
+ private:
   void emit(unsigned code) {
     acc = (acc | (code << pending)) & 0xFF;
     put(acc);
