@@ -148,6 +148,7 @@ std::vector<BadInput> bad_inputs() {
        not_glimmet, false},
       {"empty file", "X.GLT", cut(0), not_glimmet, false},
       {"1 byte", "X.GLT", cut(1), not_glimmet, false},
+      {"2 bytes", "X.GLT", cut(2), not_glimmet, false},
       {"3 bytes", "X.GLT", cut(3), not_glimmet, false},
       {"version 256", "X.GLT", version(256), opening("X.GLT"), true},
       {"version 257", "X.GLT", version(257), newer, false},
