@@ -1,6 +1,6 @@
 // Fuzz harness: any bytes as a capture, through the whole BMP conversion. The bitmap of a capture
 // that must convert holds the fixture's pixels bottom-up after its 1078-byte head; any other
-// input leaves no bitmap.
+// input leaves no bitmap. Every console line ends in CR LF, and none says the bitmap failed.
 #include <cstdint>
 #include <cstdlib>
 
@@ -11,9 +11,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const fuzzing::Workspace workspace;
   workspace.write("F.GLT", data, size);
   workspace.remove("F.BMP");
+  workspace.capture_console();
   bmp::convert_bmp(workspace.path("F.GLT"));
+  const std::string console = workspace.console_text();
   const std::vector<std::uint8_t> bmp = workspace.read("F.BMP");
   const auto image = fuzzing::well_formed(data, size);
+  if (!fuzzing::well_formed_console(console)) std::abort();
+  if (console.find("Could not write") != std::string::npos) std::abort();
   if (!image) {
     if (!bmp.empty()) std::abort();
     return 0;

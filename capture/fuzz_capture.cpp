@@ -10,6 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const fuzzing::Workspace workspace;
   static constexpr capture::Converter converter{"GLT2GIF", "GIF", {"unsupported", ""}};
   workspace.write("F.GLT", data, size);
+  workspace.capture_console();
   capture::Capture capture(workspace.path("F.GLT"));
   const bool opened = capture.open(converter);
   const auto image = fuzzing::well_formed(data, size);

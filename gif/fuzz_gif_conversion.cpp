@@ -1,6 +1,6 @@
 // Fuzz harness: any bytes as a capture, through the whole GIF conversion. The picture of a capture
-// that must convert decodes in giflib to the fixture's pixels and colours; any other input leaves
-// no picture.
+// that must convert decodes in giflib to the fixture's pixels and colours, and its console text
+// ends in "Compressing : Done."; any other input leaves no picture. Every line ends in CR LF.
 #include <cstdint>
 #include <cstdlib>
 
@@ -12,9 +12,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const fuzzing::Workspace workspace;
   workspace.write("F.GLT", data, size);
   workspace.remove("F.GIF");
+  workspace.capture_console();
   gif::convert_gif(workspace.path("F.GLT"));
+  const std::string console = workspace.console_text();
   const std::vector<std::uint8_t> gif = workspace.read("F.GIF");
   const auto image = fuzzing::well_formed(data, size);
+  if (!fuzzing::well_formed_console(console)) std::abort();
+  const bool done = console.size() >= 21 &&
+                    console.compare(console.size() - 21, 21, "Compressing : Done.\r\n") == 0;
+  if (done != image.has_value()) std::abort();
   if (!image) {
     if (!gif.empty()) std::abort();
     return 0;

@@ -15,7 +15,6 @@ Workspace::Workspace() {
   std::string pattern = std::string(base) + "/glt-fuzz-XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr) std::abort();
   folder_ = pattern;
-  if (std::freopen("/dev/null", "w", stdout) == nullptr) std::abort();  // the console text
 }
 
 void Workspace::write(const std::string& name, const std::uint8_t* data, std::size_t size) const {
@@ -26,6 +25,28 @@ void Workspace::write(const std::string& name, const std::uint8_t* data, std::si
 std::vector<std::uint8_t> Workspace::read(const std::string& name) const {
   std::ifstream file(path(name), std::ios::binary);
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+void Workspace::capture_console() const {
+  if (std::freopen(path("console").c_str(), "wb", stdout) == nullptr) std::abort();
+}
+
+std::string Workspace::console_text() const {
+  std::fflush(stdout);
+  const std::vector<std::uint8_t> bytes = read("console");
+  return std::string(bytes.begin(), bytes.end());
+}
+
+bool well_formed_console(const std::string& text) {
+  if (text.empty() || text.size() < 2 || text.compare(text.size() - 2, 2, "\r\n") != 0)
+    return false;
+  for (std::size_t at = 0; (at = text.find_first_of("\r\n", at)) != std::string::npos; ++at) {
+    if (text[at] == '\n') return false;  // a line feed without its CR
+    const bool line_end = text.compare(at, 2, "\r\n") == 0;
+    if (!line_end && text.compare(at, 15, "\rCompressing : ") != 0) return false;
+    if (line_end) ++at;
+  }
+  return true;
 }
 
 std::optional<fixture::CaptureImage> well_formed(const std::uint8_t* data, std::size_t size) {

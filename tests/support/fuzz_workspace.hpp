@@ -19,6 +19,9 @@ class Workspace {
   void write(const std::string& name, const std::uint8_t* data, std::size_t size) const;
   std::vector<std::uint8_t> read(const std::string& name) const;  // empty when missing
   void remove(const std::string& name) const { std::remove(path(name).c_str()); }
+  // Standard output goes to a fresh file of the workspace until console_text() reads it back.
+  void capture_console() const;
+  std::string console_text() const;
 
  private:
   std::string folder_;
@@ -28,6 +31,10 @@ class Workspace {
 // known version, with a whole register block, a supported layout and a width above 0. Bytes
 // past the end of a short file are 0.
 std::optional<fixture::CaptureImage> well_formed(const std::uint8_t* data, std::size_t size);
+
+// Whether every line of the console text ends in CR LF and no CR stands alone but the progress
+// text's, which is followed by "Compressing : ".
+bool well_formed_console(const std::string& text);
 
 // Colour indices of the whole picture, top row first.
 std::vector<std::uint8_t> expected_indices(const fixture::CaptureImage& image);
