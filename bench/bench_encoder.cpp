@@ -91,8 +91,8 @@ int main() {
       {"noise", picture([](unsigned, unsigned, R& r) { return std::uint8_t(r()); })},
       {"flat", picture([](unsigned, unsigned, R&) { return std::uint8_t{3}; })},
   };
-  std::printf("%-12s %12s %12s %10s %10s %8s\n", "picture", "ours (ms)", "giflib (ms)", "ours (B)",
-              "giflib (B)", "ratio");
+  std::printf("%-12s %12s %12s %10s %10s %8s\n", "picture", "ours (ms)", "giflib (ms)", "data (B)",
+              "file (B)", "ratio");
   for (const auto& p : pictures) {
     std::size_t our_size = 0, their_size = 0;
     const double our_time = best_seconds([&] { return ours(p.pixels); }, our_size);
@@ -100,6 +100,8 @@ int main() {
     std::printf("%-12s %12.3f %12.3f %10zu %10zu %7.2fx\n", p.name, our_time * 1e3,
                 their_time * 1e3, our_size, their_size, their_time / our_time);
   }
-  std::printf("ratio = giflib time / our time; above 1 means ours is faster\n");
+  std::printf(
+      "ratio = giflib time / our time; above 1 means ours is faster\n"
+      "data: our LZW sub-blocks; file: giflib's whole GIF, 793 bytes of head and trailer more\n");
   return 0;
 }
