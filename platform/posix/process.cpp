@@ -2,7 +2,9 @@
 
 namespace platform {
 
-std::vector<std::string> arguments(int argc, char** argv) { return {argv + 1, argv + argc}; }
+std::vector<std::string> arguments(int argc, char** argv) {
+  return {argv + 1, argv + argc};
+}
 
 void prepare_console() {}  // standard output already passes bytes unchanged
 

@@ -18,7 +18,8 @@ std::string expand_path(const std::string& mask) {
   const std::wstring relative = win32::wide(mask);
   std::wstring full(MAX_PATH, L'\0');
   for (;;) {
-    const DWORD size = GetFullPathNameW(relative.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    const DWORD size =
+        GetFullPathNameW(relative.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
     if (size == 0) return mask;
     if (size < full.size()) {
       full.resize(size);

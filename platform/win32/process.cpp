@@ -1,10 +1,9 @@
 #include "platform/process.hpp"
 
-#include <windows.h>  // before the other Windows headers
-
 #include <fcntl.h>
 #include <io.h>
 #include <shellapi.h>
+#include <windows.h>  // before the other Windows headers
 
 #include <cstdio>
 

@@ -10,7 +10,9 @@
 namespace platform::system {
 namespace {
 
-HANDLE native(Handle handle) { return reinterpret_cast<HANDLE>(handle); }
+HANDLE native(Handle handle) {
+  return reinterpret_cast<HANDLE>(handle);
+}
 
 Handle wrap(HANDLE handle) {
   return handle == INVALID_HANDLE_VALUE ? no_handle : reinterpret_cast<Handle>(handle);
@@ -18,7 +20,8 @@ Handle wrap(HANDLE handle) {
 
 std::string candidate_name(const std::string& target, unsigned attempt) {
   static unsigned counter = 0;
-  const unsigned long mix = GetCurrentProcessId() * 2654435761UL ^ GetTickCount() ^ (++counter << 16) ^ attempt;
+  const unsigned long mix =
+      GetCurrentProcessId() * 2654435761UL ^ GetTickCount() ^ (++counter << 16) ^ attempt;
   char suffix[16];
   std::snprintf(suffix, sizeof suffix, "~%06lx", mix & 0xFFFFFFUL);
   return target + suffix;
@@ -27,17 +30,19 @@ std::string candidate_name(const std::string& target, unsigned attempt) {
 }  // namespace
 
 Handle open_for_reading(const std::string& name) {
-  return wrap(CreateFileW(win32::wide(name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  return wrap(CreateFileW(win32::wide(name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN,
+                          nullptr));
 }
 
 Handle create_beside(const std::string& target, std::string& temporary) {
   const DWORD attributes = GetFileAttributesW(win32::wide(target).c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return no_handle;
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+    return no_handle;
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     const std::string name = candidate_name(target, attempt);
-    const HANDLE file = CreateFileW(win32::wide(name).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = CreateFileW(win32::wide(name).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
       temporary = name;
       return wrap(file);
@@ -56,7 +61,8 @@ long read(Handle handle, unsigned char* area, std::size_t count) {
 bool write_all(Handle handle, const unsigned char* data, std::size_t size) {
   while (size > 0) {
     DWORD done = 0;
-    if (!WriteFile(native(handle), data, static_cast<DWORD>(size), &done, nullptr) || done == 0) return false;
+    if (!WriteFile(native(handle), data, static_cast<DWORD>(size), &done, nullptr) || done == 0)
+      return false;
     data += done;
     size -= done;
   }
@@ -74,16 +80,22 @@ std::int64_t size(Handle handle) {
   return GetFileSizeEx(native(handle), &size) ? size.QuadPart : -1;
 }
 
-bool flush_to_disk(Handle handle) { return FlushFileBuffers(native(handle)) != 0; }
+bool flush_to_disk(Handle handle) {
+  return FlushFileBuffers(native(handle)) != 0;
+}
 
-bool close(Handle handle) { return CloseHandle(native(handle)) != 0; }
+bool close(Handle handle) {
+  return CloseHandle(native(handle)) != 0;
+}
 
 bool replace(const std::string& from, const std::string& to) {
   return MoveFileExW(win32::wide(from).c_str(), win32::wide(to).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
-void remove(const std::string& name) { DeleteFileW(win32::wide(name).c_str()); }
+void remove(const std::string& name) {
+  DeleteFileW(win32::wide(name).c_str());
+}
 
 bool same_file(const std::string& a, const std::string& b) {
   BY_HANDLE_FILE_INFORMATION info[2];
@@ -98,7 +110,8 @@ bool same_file(const std::string& a, const std::string& b) {
     if (!known) return false;
   }
   return info[0].dwVolumeSerialNumber == info[1].dwVolumeSerialNumber &&
-         info[0].nFileIndexHigh == info[1].nFileIndexHigh && info[0].nFileIndexLow == info[1].nFileIndexLow;
+         info[0].nFileIndexHigh == info[1].nFileIndexHigh &&
+         info[0].nFileIndexLow == info[1].nFileIndexLow;
 }
 
 }  // namespace platform::system

@@ -108,9 +108,15 @@ DecodedPicture decode_bmp(const std::string& path) {
 }
 
 #else
-DecodedPicture decode_gif(const std::vector<std::uint8_t>&) { return {}; }
-DecodedPicture decode_gif_indices(const std::vector<std::uint8_t>&) { return {}; }
-DecodedPicture decode_bmp(const std::string&) { return {}; }
+DecodedPicture decode_gif(const std::vector<std::uint8_t>&) {
+  return {};
+}
+DecodedPicture decode_gif_indices(const std::vector<std::uint8_t>&) {
+  return {};
+}
+DecodedPicture decode_bmp(const std::string&) {
+  return {};
+}
 #endif
 
 std::vector<std::uint8_t> expected_rgb(const std::vector<std::uint8_t>& indices,

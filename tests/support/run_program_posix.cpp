@@ -1,11 +1,11 @@
-#include "tests/support/run_program.hpp"
-
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+
+#include "tests/support/run_program.hpp"
 
 namespace testing_support {
 

@@ -47,7 +47,8 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
   PROCESS_INFORMATION process{};
   const BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
                                       wide(folder).c_str(), &startup, &process);
-  for (const auto& [name, value] : options.environment) SetEnvironmentVariableW(wide(name).c_str(), nullptr);
+  for (const auto& [name, value] : options.environment)
+    SetEnvironmentVariableW(wide(name).c_str(), nullptr);
   CloseHandle(write_end);
   RunResult result;
   if (!started) {
@@ -56,7 +57,8 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
   }
   char chunk[4096];
   DWORD got = 0;
-  while (ReadFile(read_end, chunk, sizeof chunk, &got, nullptr) && got > 0) result.out.append(chunk, got);
+  while (ReadFile(read_end, chunk, sizeof chunk, &got, nullptr) && got > 0)
+    result.out.append(chunk, got);
   CloseHandle(read_end);
   WaitForSingleObject(process.hProcess, INFINITE);
   DWORD status = 0;

@@ -6,7 +6,6 @@
 #include <random>
 #include <stdexcept>
 
-
 namespace testing_support {
 
 namespace {
@@ -50,7 +49,8 @@ TempFolder::~TempFolder() {
 
 void TempFolder::write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
   std::ofstream file(native(*this / name), std::ios::binary | std::ios::trunc);
-  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  file.write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
   if (!file.flush()) throw std::runtime_error("cannot write " + name);
 }
 
