@@ -1,9 +1,10 @@
 #include "platform/process.hpp"
 
+#include <windows.h>  // before the other Windows headers
+
 #include <fcntl.h>
 #include <io.h>
 #include <shellapi.h>
-#include <windows.h>  // before the other Windows headers
 
 #include <cstdio>
 
