@@ -9,12 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const fuzzing::Workspace workspace;
-  workspace.write("F.GLT", data, size);
-  workspace.remove("F.BMP");
-  workspace.capture_console();
-  bmp::convert_bmp(workspace.path("F.GLT"));
-  const std::string console = workspace.console_text();
-  const std::vector<std::uint8_t> bmp = workspace.read("F.BMP");
+  const auto [console, bmp] = workspace.convert(data, size, bmp::convert_bmp, "F.BMP");
   const auto image = fuzzing::well_formed(data, size);
   if (!fuzzing::well_formed_console(console)) std::abort();
   if (console.find("Could not write") != std::string::npos) std::abort();

@@ -10,12 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const fuzzing::Workspace workspace;
-  workspace.write("F.GLT", data, size);
-  workspace.remove("F.GIF");
-  workspace.capture_console();
-  gif::convert_gif(workspace.path("F.GLT"));
-  const std::string console = workspace.console_text();
-  const std::vector<std::uint8_t> gif = workspace.read("F.GIF");
+  const auto [console, gif] = workspace.convert(data, size, gif::convert_gif, "F.GIF");
   const auto image = fuzzing::well_formed(data, size);
   if (!fuzzing::well_formed_console(console)) std::abort();
   const bool done = console.size() >= 21 &&

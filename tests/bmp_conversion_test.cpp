@@ -61,12 +61,7 @@ TEST(BmpConversion, EveryCaptureGivesTheExactFileAndPixels) {
     const Bytes bmp = folder.read("SHOT.BMP");
     EXPECT_TRUE(bmp == expected_bmp(image)) << "the BMP bytes differ";
     if (!independent_decoders()) continue;
-    const DecodedPicture decoded = decode_bmp(folder / "SHOT.BMP");
-    ASSERT_TRUE(decoded.ok) << decoded.error;
-    EXPECT_EQ(decoded.width, image.width());
-    EXPECT_EQ(decoded.height, image.height());
-    EXPECT_TRUE(decoded.rgb == expected_rgb(indices_of(image), image.colours.data()))
-        << "netpbm sees other colours";
+    expect_shows(decode_bmp(folder / "SHOT.BMP"), image, "netpbm");
   }
 }
 

@@ -1,8 +1,11 @@
 // glt2gif end to end: the console bytes, the GIF bytes, and the pixels as giflib decodes them.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "tests/support/captures.hpp"
 #include "tests/support/decoders.hpp"
+#include "tests/support/gif_file.hpp"
 #include "tests/support/programs.hpp"
 #include "tests/support/run_program.hpp"
 #include "tests/support/scan_encoder.hpp"
@@ -13,25 +16,11 @@ namespace {
 using namespace testing_support;
 using Bytes = std::vector<std::uint8_t>;
 
-void put16(Bytes& out, unsigned value) {
-  out.insert(out.end(), {std::uint8_t(value), std::uint8_t(value >> 8)});
-}
-
 // The GIF file for a capture, put together here from its parts.
 Bytes expected_gif(const fixture::CaptureImage& image) {
-  Bytes file = {'G', 'I', 'F', '8', '7', 'a'};
-  put16(file, image.width());
-  put16(file, image.height());
-  file.insert(file.end(), {0x97, 0, 0});
-  for (const std::uint8_t component : image.colours) file.push_back(std::uint8_t(component * 4));
-  file.insert(file.end(), {0x2C, 0, 0, 0, 0});
-  put16(file, image.width());
-  put16(file, image.height());
-  file.insert(file.end(), {0x07, 8});
-  const Bytes data = ScanEncoder().encode(indices_of(image));
-  file.insert(file.end(), data.begin(), data.end());
-  file.push_back(0x3B);
-  return file;
+  std::array<std::uint8_t, 768> table;
+  for (unsigned i = 0; i < table.size(); ++i) table[i] = std::uint8_t(image.colours[i] * 4);
+  return gif_file(image.width(), image.height(), table, ScanEncoder().encode(indices_of(image)));
 }
 
 TEST(GifConversion, EveryCaptureGivesTheExactFileAndPixels) {
@@ -49,12 +38,7 @@ TEST(GifConversion, EveryCaptureGivesTheExactFileAndPixels) {
     const Bytes gif = folder.read("SHOT.GIF");
     EXPECT_TRUE(gif == expected_gif(image)) << "the GIF bytes differ";
     if (!independent_decoders()) continue;
-    const DecodedPicture decoded = decode_gif(gif);
-    ASSERT_TRUE(decoded.ok) << decoded.error;
-    EXPECT_EQ(decoded.width, image.width());
-    EXPECT_EQ(decoded.height, image.height());
-    EXPECT_TRUE(decoded.rgb == expected_rgb(indices_of(image), image.colours.data()))
-        << "giflib sees other colours";
+    expect_shows(decode_gif(gif), image, "giflib");
   }
 }
 

@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <random>
 #include <set>
 
 #include "tests/support/decoders.hpp"
+#include "tests/support/gif_file.hpp"
 #include "tests/support/scan_encoder.hpp"
 
 namespace {
@@ -31,37 +33,11 @@ Bytes encode(const Bytes& pixels) {
   return sink.bytes;
 }
 
-// A whole GIF around the code stream, for giflib: width x height, a grey colour table.
+// The code stream in a whole GIF for giflib: width x height, a grey colour table.
 Bytes gif_around(const Bytes& data, unsigned width, unsigned height) {
-  Bytes file = {'G',
-                'I',
-                'F',
-                '8',
-                '7',
-                'a',
-                std::uint8_t(width),
-                std::uint8_t(width >> 8),
-                std::uint8_t(height),
-                std::uint8_t(height >> 8),
-                0x97,
-                0,
-                0};
-  for (unsigned i = 0; i < 768; ++i) file.push_back(static_cast<std::uint8_t>(i / 3));
-  const Bytes descriptor = {0x2C,
-                            0,
-                            0,
-                            0,
-                            0,
-                            std::uint8_t(width),
-                            std::uint8_t(width >> 8),
-                            std::uint8_t(height),
-                            std::uint8_t(height >> 8),
-                            0x07,
-                            8};
-  file.insert(file.end(), descriptor.begin(), descriptor.end());
-  file.insert(file.end(), data.begin(), data.end());
-  file.push_back(0x3B);
-  return file;
+  std::array<std::uint8_t, 768> greys;
+  for (unsigned i = 0; i < greys.size(); ++i) greys[i] = static_cast<std::uint8_t>(i / 3);
+  return testing_support::gif_file(width, height, greys, data);
 }
 
 struct Picture {

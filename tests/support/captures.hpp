@@ -1,10 +1,13 @@
 // The captures the conversion tests run through both programs, one row each.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <random>
 #include <vector>
 
+#include "tests/support/decoders.hpp"
 #include "tools/capture_builder.hpp"
 
 namespace testing_support {
@@ -36,6 +39,16 @@ inline std::vector<std::uint8_t> indices_of(const fixture::CaptureImage& image) 
     for (unsigned x = 0; x < image.width(); ++x) indices.push_back(image.pixel(x, y));
   }
   return indices;
+}
+
+// That an independent decoder sees the capture's picture: its size, and every pixel's colour.
+inline void expect_shows(const DecodedPicture& decoded, const fixture::CaptureImage& image,
+                         const char* decoder) {
+  ASSERT_TRUE(decoded.ok) << decoder << ": " << decoded.error;
+  EXPECT_EQ(decoded.width, image.width());
+  EXPECT_EQ(decoded.height, image.height());
+  EXPECT_TRUE(decoded.rgb == expected_rgb(indices_of(image), image.colours.data()))
+      << decoder << " sees other colours";
 }
 
 inline const std::vector<CaptureCase>& capture_cases() {

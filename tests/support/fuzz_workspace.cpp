@@ -37,6 +37,19 @@ std::string Workspace::console_text() const {
   return std::string(bytes.begin(), bytes.end());
 }
 
+Workspace::Converted Workspace::convert(const std::uint8_t* data, std::size_t size,
+                                        void (*convert)(const std::string&),
+                                        const std::string& picture) const {
+  write("F.GLT", data, size);
+  remove(picture);
+  capture_console();
+  convert(path("F.GLT"));
+  Converted out;
+  out.console = console_text();
+  out.picture = read(picture);
+  return out;
+}
+
 bool well_formed_console(const std::string& text) {
   if (text.empty() || text.size() < 2 || text.compare(text.size() - 2, 2, "\r\n") != 0)
     return false;

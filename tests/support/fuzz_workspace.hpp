@@ -23,6 +23,16 @@ class Workspace {
   void capture_console() const;
   std::string console_text() const;
 
+  // The bytes as capture F.GLT through `convert`: what it wrote on the console, and the picture
+  // it left under `picture` (empty when none).
+  struct Converted {
+    std::string console;
+    std::vector<std::uint8_t> picture;
+  };
+  Converted convert(const std::uint8_t* data, std::size_t size,
+                    void (*convert)(const std::string& capture_name),
+                    const std::string& picture) const;
+
  private:
   std::string folder_;
 };
