@@ -16,60 +16,71 @@ namespace {
 
 using testing_support::TempFolder;
 
-TEST(Wildcard, MatchesAsDosDoes) {
-  struct Case {
-    const char* pattern;
-    const char* name;
-    bool match;
-  } cases[] = {
-      {"*.GLT", "A.GLT", true},       {"*.GLT", "a.glt", true},
-      {"*.GLT", "A.GIF", false},      {"*.GLT", "A.GLT.BAK", false},
-      {"A.*", "A.GIF", true},         {"A.*", "A", true},
-      {"A.*", "AB", false},           {"*.*", "NOEXT", true},
-      {"*.*", "x.y.z", true},         {"?.GLT", "AB.GLT", false},
-      {"?.GLT", "B.GLT", true},       {"*", ".hidden", true},
-      {"*.GLT", ".GLT", true},        {"SHOT??.GLT", "SHOT01.glt", true},
-      {"SHOT*", "SHOT", true},        {"*A*B*C", "xAyyBzzC", true},
-      {"*A*B*C", "xAyyBzzCd", false}, {"a*a*a*a*a*b", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", false},
-  };
-  for (const Case& c : cases) {
+struct MatchCase {
+  const char* pattern;
+  const char* name;
+  bool match;
+};
+
+void expect_matches(std::initializer_list<MatchCase> cases) {
+  for (const MatchCase& c : cases) {
     EXPECT_EQ(platform::wildcard_match(c.pattern, c.name), c.match) << c.pattern << " / " << c.name;
   }
+}
+
+TEST(Wildcard, MatchesAsDosDoes) {
+  expect_matches({
+      {"*.GLT", "A.GLT", true},
+      {"*.GLT", "a.glt", true},
+      {"*.GLT", "A.GIF", false},
+      {"*.GLT", "A.GLT.BAK", false},
+      {"A.*", "A.GIF", true},
+      {"A.*", "A", true},
+      {"A.*", "AB", false},
+      {"*.*", "NOEXT", true},
+      {"*.*", "x.y.z", true},
+      {"?.GLT", "AB.GLT", false},
+      {"?.GLT", "B.GLT", true},
+      {"*", ".hidden", true},
+      {"*.GLT", ".GLT", true},
+      {"SHOT??.GLT", "SHOT01.glt", true},
+      {"SHOT*", "SHOT", true},
+      {"*A*B*C", "xAyyBzzC", true},
+      {"*A*B*C", "xAyyBzzCd", false},
+      {"a*a*a*a*a*b", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", false},
+  });
 }
 
 TEST(Wildcard, FinalDotMeansNoExtension) {
-  struct Case {
-    const char* pattern;
-    const char* name;
-    bool match;
-  } cases[] = {
-      {"shot.", "shot", true},   {"shot.", "shot.glt", false}, {"SHOT.", "shot", true},
-      {"shot.", "shots", false}, {"sho?.", "shot", true},      {"*.", "NOEXT", true},
-      {"*.", "a.b", false},      {"*.", ".hidden", false},     {"*.", ".", true},
-      {"*.", "..", true},        {"s*.", "shot", true},        {"s*.", "shot.glt", false},
+  expect_matches({
+      {"shot.", "shot", true},
+      {"shot.", "shot.glt", false},
+      {"SHOT.", "shot", true},
+      {"shot.", "shots", false},
+      {"sho?.", "shot", true},
+      {"*.", "NOEXT", true},
+      {"*.", "a.b", false},
+      {"*.", ".hidden", false},
+      {"*.", ".", true},
+      {"*.", "..", true},
+      {"s*.", "shot", true},
+      {"s*.", "shot.glt", false},
       {"shot.", "shot.", true},  // a POSIX name that ends in '.' is its own match
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(platform::wildcard_match(c.pattern, c.name), c.match) << c.pattern << " / " << c.name;
-  }
+  });
 }
 
 TEST(Wildcard, ValidUtf8IsMatchedByCharactersInEitherCase) {
-  struct Case {
-    const char* pattern;
-    const char* name;
-    bool match;
-  } cases[] = {
+  expect_matches({
       {"caf?.GLT", "café.GLT", true},
       {"caf??.GLT", "café.GLT", false},
       {"CAFÉ.glt", "café.GLT", true},
       {"ÉCRAN-SS", "écran-ß", false},  // simple folding: ß is one character, not "ss"
       {"ΟΔΟΣ", "οδος", true},          // capital, small and final sigma alike
       {"Ω", "ω", true},
-      {"Ω", "Ω", true},  // the ohm sign U+2126
-      {"K", "k", true},  // the Kelvin sign U+212A
-      {"ǅ*", "ǆungla", true},
-      {"Ǆ*", "ǅungla", true},  // the three forms of dž
+      {"\u2126", "ω", true},   // the ohm sign
+      {"\u212A", "k", true},   // the Kelvin sign
+      {"ǅ*", "ǆungla", true},  // the three forms of dž: capital, title case, small
+      {"Ǆ*", "ǅungla", true},
       {"МОСКВА", "москва", true},
       {"Ꭰ", "ꭰ", true},  // Cherokee folds to capitals
       {"𐐀?", "𐐨𐐩", true},  // Deseret, past the 16-bit range
@@ -79,32 +90,22 @@ TEST(Wildcard, ValidUtf8IsMatchedByCharactersInEitherCase) {
       {"i", "İ", false},  // the Turkish letters fold to themselves
       {"a?c", "aéc", true},
       {"é", "e", false},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(platform::wildcard_match(c.pattern, c.name), c.match) << c.pattern << " / " << c.name;
-  }
+  });
 }
 
 TEST(Wildcard, OtherBytesAreMatchedOneByOne) {
-  struct Case {
-    const char* pattern;
-    const char* name;
-    bool match;
-  } cases[] = {
-      {"caf?.GLT", "caf\xE9.GLT", true},    // Latin-1
-      {"CAF\xC9", "caf\xE9", false},        // only ASCII letters alike in either case
-      {"CAF?", "caf\xE9", true},            // ... and ASCII still is
-      {"??", "\xC0\xA9", true},             // an overlong form
-      {"?", "\xED\xA0\x80", false},         // a surrogate half, three bytes
-      {"???", "\xED\xA0\x80", true},        //
+  expect_matches({
+      {"caf?.GLT", "caf\xE9.GLT", true},  // Latin-1
+      {"CAF\xC9", "caf\xE9", false},      // only ASCII letters alike in either case
+      {"CAF?", "caf\xE9", true},          // ... and ASCII still is
+      {"??", "\xC0\xA9", true},           // an overlong form
+      {"?", "\xED\xA0\x80", false},       // a surrogate half, three bytes
+      {"???", "\xED\xA0\x80", true},
       {"?", "\xF4\x90\x80\x80", false},     // past U+10FFFF
       {"??", "\xE2\x82", true},             // cut short
       {"CAFÉ*", "caf\xC3\xA9\xFF", false},  // one side not UTF-8: bytes, É unlike é
       {"caf?*", "caf\xC3\xA9\xFF", true},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(platform::wildcard_match(c.pattern, c.name), c.match) << c.pattern << " / " << c.name;
-  }
+  });
 }
 
 // The table against Unicode's own file, where Debian's unicode-data package has put it: every code
