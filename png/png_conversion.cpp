@@ -75,36 +75,53 @@ void write_palette(platform::OutputFile& out, const capture::ColourTable& colour
   write_chunk(out, "PLTE", palette.data(), palette.size());
 }
 
-unsigned colours_used(const capture::Picture& picture) {
+// The whole picture as PNG scanlines, H x (1 + W) bytes: each row behind its filter-type byte 0
+// (None). The indices of a palette picture are not brightnesses, so no filter predicts them in
+// general: a predicting filter halves a picture painted along a colour ramp but doubles a drawn
+// one.
+platform::Block gather_scanlines(const capture::Picture& picture) {
   const Geometry size = picture.geometry();
-  std::vector<std::uint8_t> row(size.width);
-  std::array<bool, 256> used{};
+  const std::size_t length = 1 + std::size_t{size.width};
+  platform::Block scanlines = platform::obtain_block(length * size.height);
   for (std::uint16_t y = 0; y < size.height; ++y) {
-    picture.row(y, row.data());
-    for (const std::uint8_t index : row) used[index] = true;
+    unsigned char* scanline = scanlines.get() + y * length;
+    scanline[0] = 0;
+    picture.row(y, scanline + 1);
   }
-  unsigned count = 0;
-  for (const bool u : used) count += u;
-  return count;
+  return scanlines;
 }
 
-// Chosen by measurement on a photo-like and a noise capture: run-length matching is as small as
-// a full search on pictures of few colours and several times faster; on many colours it falls
-// far behind, and level 6 is the smallest setting that stays quick.
-Compression compression_for(const capture::Picture& picture) {
-  if (colours_used(picture) <= 16) return {Z_DEFAULT_COMPRESSION, Z_RLE};
+// Chosen by measurement. Noise of few colours, where matches of earlier strings gain nothing,
+// gets deflate's run-length matching alone: as small as a full search, or smaller, and several
+// times faster. Everything else gets level 6: drawn pictures of few colours shrink to a fraction
+// of their run-length size, and pictures of many colours, noise or not, come out smaller.
+Compression compression_for(const unsigned char* scanlines, Geometry size) {
+  std::array<bool, 256> used{};
+  std::uint64_t repeats = 0;  // pixels equal to the one on their left
+  for (std::uint16_t y = 0; y < size.height; ++y) {
+    const unsigned char* row = scanlines + y * (1 + std::size_t{size.width}) + 1;
+    used[row[0]] = true;
+    for (std::uint16_t x = 1; x < size.width; ++x) {
+      used[row[x]] = true;
+      repeats += row[x] == row[x - 1];
+    }
+  }
+  unsigned colours = 0;
+  for (const bool u : used) colours += u;
+  const bool noise_of_few_colours =
+      colours <= 16 && 2 * repeats < std::uint64_t{size.width} * size.height;
+  if (noise_of_few_colours) return {6, Z_RLE};
   return {6, Z_DEFAULT_STRATEGY};
 }
 
 void compress(platform::OutputFile& out, const capture::Picture& picture) {
   const Geometry size = picture.geometry();
-  IdatStream idat(out, compression_for(picture));
-  std::vector<std::uint8_t> scanline(1 + size.width);
-  scanline[0] = 0;  // filter type None
+  const platform::Block scanlines = gather_scanlines(picture);
+  IdatStream idat(out, compression_for(scanlines.get(), size));
+  const std::size_t length = 1 + std::size_t{size.width};
   capture::CompressionProgress progress(size.height);
   for (std::uint16_t y = 0; y < size.height; ++y) {
-    picture.row(y, scanline.data() + 1);
-    idat.add(scanline.data(), scanline.size());
+    idat.add(scanlines.get() + y * length, length);
     progress.row_done(y);
   }
   idat.finish();
