@@ -182,7 +182,7 @@ DecodedPicture decode_png_as(const std::vector<std::uint8_t>& file, bool colours
   source.bytes = &file;
   std::vector<std::uint8_t> row;
   picture.ok = read_png(source, picture, row, colours);
-  if (!picture.ok) picture.error = "libpng: " + source.message;
+  if (!picture.ok) picture.error = source.message;
   return picture;
 }
 
