@@ -52,12 +52,7 @@ void write_screen_header(platform::OutputFile& out, Geometry size) {
 }
 
 void write_colour_table(platform::OutputFile& out, const capture::ColourTable& colours) {
-  std::array<unsigned char, 768> table;
-  for (unsigned i = 0; i < colours.size(); ++i) {
-    table[3 * i] = static_cast<unsigned char>(colours[i].red * 4);
-    table[3 * i + 1] = static_cast<unsigned char>(colours[i].green * 4);
-    table[3 * i + 2] = static_cast<unsigned char>(colours[i].blue * 4);
-  }
+  const std::array<unsigned char, 768> table = capture::rgb_bytes(colours);
   out.write(table.data(), table.size());
 }
 

@@ -2,16 +2,11 @@
 
 #include <zlib.h>
 
-#include <cstdint>
-
 namespace png {
-namespace {
 
 void put32(unsigned char* at, std::uint32_t value) {
   for (unsigned i = 0; i < 4; ++i) at[i] = static_cast<unsigned char>(value >> (24 - 8 * i));
 }
-
-}  // namespace
 
 void write_chunk(platform::ByteSink& out, const char (&type)[5], const unsigned char* data,
                  std::size_t size) {

@@ -3,10 +3,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "platform/byte_sink.hpp"
 
 namespace png {
+
+// A number as PNG files hold it: 4 bytes, most significant first.
+void put32(unsigned char* at, std::uint32_t value);
 
 // `type` is four ASCII letters, such as "IHDR".
 void write_chunk(platform::ByteSink& out, const char (&type)[5], const unsigned char* data,

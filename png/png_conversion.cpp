@@ -2,7 +2,7 @@
 //
 //   89 50 4E 47 0D 0A 1A 0A    signature: 0x89 "PNG" CR LF 0x1A LF
 //
-// then four kinds of chunk, each framed as (png_chunk.cpp)
+// then the chunks IHDR, PLTE, one or more IDAT, and IEND, each framed as (png_chunk.cpp)
 //
 //   4 bytes   length of the data alone
 //   4 bytes   type: four ASCII letters
@@ -34,7 +34,6 @@
 
 #include <array>
 #include <cstdint>
-#include <vector>
 
 #include "capture/capture_file.hpp"
 #include "capture/compression_progress.hpp"
@@ -54,10 +53,6 @@ constexpr capture::Converter converter{
 
 constexpr unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
-void put32(unsigned char* at, std::uint32_t value) {
-  for (unsigned i = 0; i < 4; ++i) at[i] = static_cast<unsigned char>(value >> (24 - 8 * i));
-}
-
 void write_header(platform::OutputFile& out, Geometry size) {
   unsigned char header[13] = {0, 0, 0, 0, 0, 0, 0, 0, 8, 3, 0, 0, 0};
   put32(header, size.width);
@@ -66,12 +61,7 @@ void write_header(platform::OutputFile& out, Geometry size) {
 }
 
 void write_palette(platform::OutputFile& out, const capture::ColourTable& colours) {
-  std::array<unsigned char, 768> palette;
-  for (unsigned i = 0; i < colours.size(); ++i) {
-    palette[3 * i] = static_cast<unsigned char>(colours[i].red * 4);
-    palette[3 * i + 1] = static_cast<unsigned char>(colours[i].green * 4);
-    palette[3 * i + 2] = static_cast<unsigned char>(colours[i].blue * 4);
-  }
+  const std::array<unsigned char, 768> palette = capture::rgb_bytes(colours);
   write_chunk(out, "PLTE", palette.data(), palette.size());
 }
 
@@ -91,10 +81,12 @@ platform::Block gather_scanlines(const capture::Picture& picture) {
   return scanlines;
 }
 
-// Chosen by measurement. Noise of few colours, where matches of earlier strings gain nothing,
-// gets deflate's run-length matching alone: as small as a full search, or smaller, and several
-// times faster. Everything else gets level 6: drawn pictures of few colours shrink to a fraction
-// of their run-length size, and pictures of many colours, noise or not, come out smaller.
+// Chosen by measurement on photo-like, drawn and noise pictures. Noise of few colours (16 or
+// fewer, most pixels unlike the one on their left), where repeated strings are short and gain
+// nothing, gets deflate's run-length matching alone: as small as a full search, or smaller, and
+// several times faster. Everything else gets the full search of level 6: drawn pictures of few
+// colours shrink to a fraction of their run-length size, and pictures of many colours, noise
+// or not, come out smaller.
 Compression compression_for(const unsigned char* scanlines, Geometry size) {
   std::array<bool, 256> used{};
   std::uint64_t repeats = 0;  // pixels equal to the one on their left
