@@ -19,12 +19,11 @@
 #include "gif/gif_conversion.hpp"
 
 #include <array>
-#include <cmath>
-#include <cstdio>
 #include <vector>
 
 #include "capture/capture_file.hpp"
 #include "capture/picture_file.hpp"
+#include "capture/compression_progress.hpp"
 #include "gif/lzw_encoder.hpp"
 #include "platform/console.hpp"
 #include "platform/file_stream.hpp"
@@ -34,7 +33,6 @@ namespace {
 
 using capture::Geometry;
 using platform::console_line;
-using platform::console_write;
 
 constexpr std::string_view unsupported[] = {
     "GLT2GIF has encountered an unhandled VGA register combination.",
@@ -54,12 +52,7 @@ void write_screen_header(platform::OutputFile& out, Geometry size) {
 }
 
 void write_colour_table(platform::OutputFile& out, const capture::ColourTable& colours) {
-  std::array<unsigned char, 768> table;
-  for (unsigned i = 0; i < colours.size(); ++i) {
-    table[3 * i] = static_cast<unsigned char>(colours[i].red * 4);
-    table[3 * i + 1] = static_cast<unsigned char>(colours[i].green * 4);
-    table[3 * i + 2] = static_cast<unsigned char>(colours[i].blue * 4);
-  }
+  const std::array<unsigned char, 768> table = capture::rgb_bytes(colours);
   out.write(table.data(), table.size());
 }
 
@@ -70,32 +63,12 @@ void write_image_descriptor(platform::OutputFile& out, Geometry size) {
   out.write(descriptor, sizeof descriptor);
 }
 
-// After row y: the share of rows done, then back to the start of the line and the label, so the
-// line reads "Compressing : " and the latest percentage. The console is flushed only when the
-// number changes, so a tall picture does not cost a system call per row.
-class Progress {
- public:
-  explicit Progress(unsigned height) : height_(height) {}
-  void row_done(unsigned y) {
-    char text[32];
-    const long percent = std::lround(static_cast<double>(y) / height_ * 100.0);
-    std::snprintf(text, sizeof text, "%3ld%%\rCompressing : ", percent);
-    console_write(text);
-    if (percent != shown_) platform::console_flush();
-    shown_ = percent;
-  }
-
- private:
-  unsigned height_;
-  long shown_ = -1;
-};
-
 void compress(platform::OutputFile& out, const capture::Picture& picture) {
   const Geometry size = picture.geometry();
   LzwEncoder encoder(out);
   encoder.start();
   std::vector<std::uint8_t> row(size.width);
-  Progress progress(size.height);
+  capture::CompressionProgress progress(size.height);
   for (std::uint16_t y = 0; y < size.height; ++y) {
     picture.row(y, row.data());
     encoder.add(row.data(), row.size());

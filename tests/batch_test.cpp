@@ -1,5 +1,5 @@
 // The batch as a user meets it: banner, syntax text, the wildcard walk and every refusal, for
-// both programs.
+// every program.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,8 +17,6 @@ namespace {
 using namespace testing_support;
 using Bytes = std::vector<std::uint8_t>;
 
-const ProgramUnderTest* const both[] = {&gif_program, &bmp_program};
-
 Bytes standard_capture() {
   fixture::CaptureImage image(fixture::chained_mode, 40);
   image.paint([](unsigned x, unsigned y) { return static_cast<std::uint8_t>(x ^ y); });
@@ -28,13 +26,12 @@ Bytes standard_capture() {
 
 TEST(Batch, WithoutExactlyOneArgumentShowsTheSyntax) {
   TempFolder folder;
-  for (const ProgramUnderTest* program : both) {
+  for (const ProgramUnderTest* program : all_programs) {
     const std::string syntax = lines({
         std::string("Syntax : ") + program->label + " <Source>",
         " <Source> :  Wildcard of GLT files (extension not needed)",
         "",
-        program == &gif_program ? " Will create one ore more .GIF files for each of the .GLT files."
-                                : " Will create one ore more .BMP files for each of the GLT files.",
+        program->will_create,
     });
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{}, std::vector<std::string>{"a", "b"}}) {
@@ -48,7 +45,7 @@ TEST(Batch, WithoutExactlyOneArgumentShowsTheSyntax) {
 TEST(Batch, NoMatchPrintsTheBannerOnly) {
   TempFolder folder;
   folder.write("note.txt", {1});
-  for (const ProgramUnderTest* program : both) {
+  for (const ProgramUnderTest* program : all_programs) {
     for (const char* mask : {"*.GLT", "*", "missing/*"}) {
       const RunResult run = run_program(program->path, {mask}, folder.path());
       EXPECT_EQ(run.status, 0);
@@ -70,10 +67,7 @@ struct CommandLine {
 
 std::vector<std::string> syntax_text(const ProgramUnderTest& program) {
   return {std::string("Syntax : ") + program.label + " <Source>",
-          " <Source> :  Wildcard of GLT files (extension not needed)", "",
-          &program == &gif_program
-              ? " Will create one ore more .GIF files for each of the .GLT files."
-              : " Will create one ore more .BMP files for each of the GLT files."};
+          " <Source> :  Wildcard of GLT files (extension not needed)", "", program.will_create};
 }
 
 std::vector<std::string> nothing(const ProgramUnderTest&) {
@@ -172,7 +166,7 @@ std::string console_text(const std::vector<std::string>& texts, const std::strin
 }
 
 TEST(Batch, CommandLines) {
-  for (const ProgramUnderTest* program : both) {
+  for (const ProgramUnderTest* program : all_programs) {
     for (const CommandLine& row : command_lines()) {
       SCOPED_TRACE(std::string(program->label) + ": " + row.label);
       TempFolder folder;
@@ -198,7 +192,7 @@ TEST(Batch, NameWithoutExtensionConvertsOnlyThatCapture) {
   TempFolder folder;
   folder.write("shot", standard_capture());
   folder.write("shot.glt", standard_capture());
-  for (const ProgramUnderTest* program : both) {
+  for (const ProgramUnderTest* program : all_programs) {
     const RunResult run = run_program(program->path, {"shot."}, folder.path());
     EXPECT_EQ(run.status, 0);
     const std::string opening =
@@ -206,8 +200,10 @@ TEST(Batch, NameWithoutExtensionConvertsOnlyThatCapture) {
         lines({"Converting " + folder / "shot", "to " + folder / "shot." + program->extension});
     EXPECT_EQ(run.out.substr(0, opening.size()), opening);
     EXPECT_EQ(run.out.find("shot.glt"), std::string::npos);
+    EXPECT_TRUE(folder.names().count(std::string("shot.") + program->extension));
   }
-  EXPECT_EQ(folder.names(), (std::set<std::string>{"shot", "shot.glt", "shot.GIF", "shot.BMP"}));
+  EXPECT_EQ(folder.names().size(), 2 + std::size(all_programs))
+      << "shot and shot.glt, a picture each";
 }
 
 TEST(Batch, NameThatIsNotUtf8IsMatchedByBytes) {
@@ -216,7 +212,7 @@ TEST(Batch, NameThatIsNotUtf8IsMatchedByBytes) {
 #endif
   TempFolder folder;
   folder.write("caf\xE9.GLT", {'h', 'i'});  // Latin-1
-  for (const ProgramUnderTest* program : both) {
+  for (const ProgramUnderTest* program : all_programs) {
     const RunResult run = run_program(program->path, {"caf?"}, folder.path());
     EXPECT_EQ(run.out,
               banner(*program) + lines({folder / "caf\xE9.GLT is not a Glimmet .GLT file !"}));
@@ -233,7 +229,7 @@ TEST(Batch, RemovedCurrentFolder) {
   TempFolder folder;
   folder.write("A.GLT", {'h', 'i'});
   const std::string gone = folder / "gone";
-  for (const ProgramUnderTest* program : both) {
+  for (const ProgramUnderTest* program : all_programs) {
     for (const std::string& argument : {std::string("A"), folder / "A"}) {
       SCOPED_TRACE(std::string(program->label) + " " + argument);
       std::filesystem::create_directory(gone);
@@ -305,7 +301,7 @@ Expect says(Lines texts) {
 }
 
 Lines unsupported(const ProgramUnderTest& program) {
-  if (&program == &bmp_program) return {"This video mode is not (yet) supported !"};
+  if (&program != &gif_program) return {"This video mode is not (yet) supported !"};
   return {"GLT2GIF has encountered an unhandled VGA register combination.",
           "Please send the GLT-file to the author."};
 }
@@ -364,6 +360,9 @@ std::vector<BadInput> bad_inputs() {
       {"own name BMP", "X.BMP", standard_capture,
        opening("X.BMP", says({"The file {}/X.BMP would be overwritten by its own picture."})),
        false},
+      {"own name PNG", "X.PNG", standard_capture,
+       opening("X.PNG", says({"The file {}/X.PNG would be overwritten by its own picture."})),
+       false},
       {"spaces", "my shot 1.GLT", standard_capture, opening("my shot 1.GLT"), true},
       {"outside ASCII", "écran-ß.GLT", standard_capture, opening("écran-ß.GLT"), true},
   };
@@ -376,7 +375,7 @@ std::string with_folder(std::string text, const std::string& folder) {
 }
 
 TEST(Batch, ReportsEveryBadFileAndLosesNothing) {
-  for (const ProgramUnderTest* program : both) {
+  for (const ProgramUnderTest* program : all_programs) {
     for (const BadInput& row : bad_inputs()) {
       // The own-name rows apply to the program whose pictures have that extension.
       const bool own_name = std::string(row.label).rfind("own name", 0) == 0;
@@ -422,7 +421,7 @@ TEST(Batch, UnreadableFileCannotBeOpened) {
   std::filesystem::permissions(folder.path(), std::filesystem::perms::all);  // others may enter
   RunOptions options;
   options.as_nobody = true;  // root reads every file; an ordinary user does not
-  for (const ProgramUnderTest* program : both) {
+  for (const ProgramUnderTest* program : all_programs) {
     const RunResult run = run_program(program->path, {"X"}, folder.path(), options);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, banner(*program) + lines({"Could'nt open " + folder / "X.GLT"}));
@@ -435,14 +434,17 @@ TEST(Batch, OneBadFileDoesNotStopTheOthers) {
   folder.write("A.GLT", standard_capture());
   folder.write("B.GLT", {'N', 'O'});
   folder.write("C.GLT", standard_capture());
-  for (const ProgramUnderTest* program : both) {
+  for (const ProgramUnderTest* program : all_programs) {
     const RunResult run = run_program(program->path, {"*"}, folder.path());
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.out.find(folder / "B.GLT is not a Glimmet .GLT file !\r\n"), std::string::npos);
     EXPECT_NE(run.out.find("to " + folder / "C." + program->extension), std::string::npos);
   }
-  EXPECT_EQ(folder.names(),
-            (std::set<std::string>{"A.GLT", "B.GLT", "C.GLT", "A.GIF", "C.GIF", "A.BMP", "C.BMP"}));
+  std::set<std::string> names{"A.GLT", "B.GLT", "C.GLT"};
+  for (const ProgramUnderTest* program : all_programs) {
+    names.insert({std::string("A.") + program->extension, std::string("C.") + program->extension});
+  }
+  EXPECT_EQ(folder.names(), names);
 }
 
 }  // namespace

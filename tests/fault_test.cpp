@@ -14,7 +14,6 @@ namespace {
 using namespace testing_support;
 using Bytes = std::vector<std::uint8_t>;
 
-const ProgramUnderTest* const both[] = {&gif_program, &bmp_program};
 const Bytes earlier = {'o', 'l', 'd'};
 
 Bytes capture() {
@@ -28,7 +27,7 @@ std::string opening(const TempFolder& folder, const std::string& base,
 }
 
 TEST(Faults, OutputNameTakenByAFolder) {
-  for (const ProgramUnderTest* program : both) {
+  for (const ProgramUnderTest* program : all_programs) {
     TempFolder folder;
     folder.write("A.GLT", capture());
     const std::string picture = std::string("A.") + program->extension;
@@ -42,12 +41,21 @@ TEST(Faults, OutputNameTakenByAFolder) {
   }
 }
 
+// The size of the program's picture of capture() when nothing stops it.
+long whole_picture_size(const ProgramUnderTest& program) {
+  TempFolder folder;
+  folder.write("A.GLT", capture());
+  run_program(program.path, {"A"}, folder.path());
+  return static_cast<long>(folder.read(std::string("A.") + program.extension).size());
+}
+
 TEST(Faults, DiskFullPartWayKeepsTheEarlierPicture) {
 #ifdef _WIN32
   GTEST_SKIP() << "Windows has no file size limit to set for one process; the Linux run fills it";
 #endif
-  for (const ProgramUnderTest* program : both) {
-    for (const long limit : {0L, 1000L, 60000L}) {
+  for (const ProgramUnderTest* program : all_programs) {
+    // Nothing, a little, and all but the last byte of the picture can be written.
+    for (const long limit : {0L, 1000L, whole_picture_size(*program) - 1}) {
       SCOPED_TRACE(std::string(program->label) + " limit " + std::to_string(limit));
       TempFolder folder;
       folder.write("A.GLT", capture());
@@ -59,7 +67,7 @@ TEST(Faults, DiskFullPartWayKeepsTheEarlierPicture) {
       EXPECT_EQ(run.status, 0);
       const std::string failure = lines({"Could not write " + folder / picture});
       const std::string tail =
-          program == &gif_program ? gif_progress(204, "Failed.") + failure : failure;
+          program->compresses ? gif_progress(204, "Failed.") + failure : failure;
       EXPECT_EQ(run.out, banner(*program) + opening(folder, "A", *program) + tail);
       EXPECT_EQ(folder.read(picture), earlier);
       EXPECT_EQ(folder.names(), (std::set<std::string>{"A.GLT", picture}))
@@ -69,10 +77,13 @@ TEST(Faults, DiskFullPartWayKeepsTheEarlierPicture) {
 }
 
 // One capture takes ten blocks: the input's buffer, eight plane halves and the output's buffer
-// (the output's before the planes in glt2bmp). Block 11 is the second capture's input buffer.
+// (the output's before the planes in glt2bmp). glt2png then takes seven more: its scanlines, its
+// IDAT chunk and zlib's five (deflate's state, window, hash chains, hash heads and pending
+// output). The block after those is the second capture's input buffer.
 TEST(Faults, OutOfMemoryStopsWith203AndLosesNothing) {
-  for (const ProgramUnderTest* program : both) {
-    for (int failing = 1; failing <= 11; ++failing) {
+  for (const ProgramUnderTest* program : all_programs) {
+    const int next_capture = program->blocks_per_capture + 1;
+    for (int failing = 1; failing <= next_capture; ++failing) {
       SCOPED_TRACE(std::string(program->label) + " block " + std::to_string(failing));
       TempFolder folder;
       folder.write("A.GLT", capture());
@@ -89,7 +100,7 @@ TEST(Faults, OutOfMemoryStopsWith203AndLosesNothing) {
       EXPECT_EQ(run.out.find("B.GLT"), std::string::npos) << "the batch stops";
       std::set<std::string> files{"A.GLT", "B.GLT", picture};
       EXPECT_EQ(folder.names(), files) << "no temporary file left";
-      if (failing < 11) {
+      if (failing < next_capture) {
         EXPECT_EQ(folder.read(picture), earlier);
       } else {
         EXPECT_NE(folder.read(picture), earlier);

@@ -1,5 +1,5 @@
 // The bundled samples: they are what mkcapture makes, and they convert into pictures that giflib
-// opens.
+// opens, and into PNGs in which libpng sees the very pixels giflib sees.
 #include <gtest/gtest.h>
 
 #include "tests/support/decoders.hpp"
@@ -22,11 +22,16 @@ TEST(Samples, AreWhatTheFixtureToolMakesAndConvert) {
         << "run mkcapture samples";
   }
   EXPECT_EQ(run_program(gif_program.path, {"*"}, folder.path()).status, 0);
+  EXPECT_EQ(run_program(png_program.path, {"*"}, folder.path()).status, 0);
   for (const std::string name : {"SUNSET", "PAGES", "TEXT"}) {
     if (!independent_decoders()) break;
     const DecodedPicture picture = decode_gif(folder.read(name + ".GIF"));
     EXPECT_TRUE(picture.ok) << name << ": " << picture.error;
     EXPECT_EQ(picture.width, 320u);
+    const DecodedPicture png = decode_png(folder.read(name + ".PNG"));
+    EXPECT_TRUE(png.ok) << name << ": " << png.error;
+    EXPECT_TRUE(png.rgb == picture.rgb) << name << ": libpng and giflib see other pixels";
+    EXPECT_EQ(pngcheck_report(folder / (name + ".PNG")), "") << name;
   }
 }
 

@@ -7,6 +7,7 @@
 
 #ifdef GLT_DECODERS
 #include <gif_lib.h>
+#include <png.h>
 #endif
 
 namespace testing_support {
@@ -17,7 +18,8 @@ bool independent_decoders() {
 #else
   static bool said = false;
   if (!said) {
-    std::cout << "[   NOTE   ] no giflib or netpbm in this build: pixels are checked through the\n"
+    std::cout << "[   NOTE   ] no giflib, netpbm or libpng in this build: pixels are checked "
+                 "through the\n"
                  "             expected bytes here, and decoded independently in the native run\n";
     said = true;
   }
@@ -107,6 +109,105 @@ DecodedPicture decode_bmp(const std::string& path) {
   return picture;
 }
 
+namespace {
+
+struct PngSource {
+  const std::vector<std::uint8_t>* bytes = nullptr;
+  std::size_t at = 0;
+  std::string message;
+  bool warned = false;
+};
+
+void png_read_memory(png_structp png, png_bytep out, png_size_t count) {
+  auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
+  if (source->bytes->size() - source->at < count) png_error(png, "the file ends early");
+  std::memcpy(out, source->bytes->data() + source->at, count);
+  source->at += count;
+}
+
+[[noreturn]] void png_on_error(png_structp png, png_const_charp message) {
+  static_cast<PngSource*>(png_get_error_ptr(png))->message = message;
+  png_longjmp(png, 1);
+}
+
+void png_on_warning(png_structp png, png_const_charp message) {
+  auto* source = static_cast<PngSource*>(png_get_error_ptr(png));
+  source->message = std::string("warning: ") + message;
+  source->warned = true;
+}
+
+// libpng leaves through longjmp on an error, so every object with a destructor belongs to the
+// caller.
+bool read_png(PngSource& source, DecodedPicture& picture, std::vector<std::uint8_t>& row,
+              bool colours) {
+  png_structp png =
+      png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, png_on_error, png_on_warning);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  if (info == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
+  png_set_read_fn(png, &source, png_read_memory);
+  png_read_info(png, info);
+  png_uint_32 width = 0, height = 0;
+  int depth = 0, type = 0, interlace = 0, entries = 0;
+  png_colorp palette = nullptr;
+  png_get_IHDR(png, info, &width, &height, &depth, &type, &interlace, nullptr, nullptr);
+  if (depth != 8 || type != PNG_COLOR_TYPE_PALETTE || interlace != PNG_INTERLACE_NONE ||
+      png_get_PLTE(png, info, &palette, &entries) == 0 || entries != 256) {
+    png_error(png, "not an 8-bit palette picture of 256 colours without interlace");
+  }
+  picture.width = width;
+  picture.height = height;
+  row.resize(width);
+  for (png_uint_32 y = 0; y < height; ++y) {
+    png_read_row(png, row.data(), nullptr);
+    for (const std::uint8_t index : row) {
+      if (!colours) {
+        picture.rgb.push_back(index);
+        continue;
+      }
+      const png_color& c = palette[index];
+      picture.rgb.insert(picture.rgb.end(), {c.red, c.green, c.blue});
+    }
+  }
+  png_read_end(png, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  return !source.warned;
+}
+
+DecodedPicture decode_png_as(const std::vector<std::uint8_t>& file, bool colours) {
+  DecodedPicture picture;
+  PngSource source;
+  source.bytes = &file;
+  std::vector<std::uint8_t> row;
+  picture.ok = read_png(source, picture, row, colours);
+  if (!picture.ok) picture.error = source.message;
+  return picture;
+}
+
+}  // namespace
+
+DecodedPicture decode_png(const std::vector<std::uint8_t>& file) {
+  return decode_png_as(file, true);
+}
+DecodedPicture decode_png_indices(const std::vector<std::uint8_t>& file) {
+  return decode_png_as(file, false);
+}
+
+std::string pngcheck_report(const std::string& path) {
+  const std::string command = "pngcheck -q '" + path + "' 2>&1";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return "pngcheck did not start";
+  std::string report;
+  char part[256];
+  while (std::fgets(part, sizeof part, pipe) != nullptr) report += part;
+  const int status = ::pclose(pipe);
+  if (status != 0 && report.empty())
+    report = "pngcheck failed with status " + std::to_string(status);
+  return report;
+}
+
 #else
 DecodedPicture decode_gif(const std::vector<std::uint8_t>&) {
   return {};
@@ -115,6 +216,15 @@ DecodedPicture decode_gif_indices(const std::vector<std::uint8_t>&) {
   return {};
 }
 DecodedPicture decode_bmp(const std::string&) {
+  return {};
+}
+DecodedPicture decode_png(const std::vector<std::uint8_t>&) {
+  return {};
+}
+DecodedPicture decode_png_indices(const std::vector<std::uint8_t>&) {
+  return {};
+}
+std::string pngcheck_report(const std::string&) {
   return {};
 }
 #endif

@@ -1,0 +1,34 @@
+// Fuzz harness: any bytes as a capture, through the whole PNG conversion. The picture of a capture
+// that must convert decodes in libpng to the fixture's pixels and colours, and its console text
+// ends in "Compressing : Done."; any other input leaves no picture. Every line ends in CR LF.
+#include <cstdint>
+#include <cstdlib>
+
+#include "png/png_conversion.hpp"
+#include "tests/support/decoders.hpp"
+#include "tests/support/fuzz_workspace.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const fuzzing::Workspace workspace;
+  const auto [console, png] = workspace.convert(data, size, png::convert_png, "F.PNG");
+  const auto image = fuzzing::well_formed(data, size);
+  if (!fuzzing::well_formed_console(console)) std::abort();
+  const bool done = console.size() >= 21 &&
+                    console.compare(console.size() - 21, 21, "Compressing : Done.\r\n") == 0;
+  if (done != image.has_value()) std::abort();
+  if (!image) {
+    if (!png.empty()) std::abort();
+    return 0;
+  }
+  const std::vector<std::uint8_t> indices = fuzzing::expected_indices(*image);
+  const testing_support::DecodedPicture decoded = testing_support::decode_png_indices(png);
+  if (!decoded.ok || decoded.width != image->width() || decoded.height != image->height() ||
+      decoded.rgb != indices) {
+    std::abort();
+  }
+  if (testing_support::decode_png(png).rgb !=
+      testing_support::expected_rgb(indices, image->colours.data())) {
+    std::abort();
+  }
+  return 0;
+}
