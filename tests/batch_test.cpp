@@ -297,6 +297,18 @@ Bytes standard_picture(const ProgramUnderTest& program) {
   return folder.read(std::string("S.") + program.extension);
 }
 
+// A run that waits for something that never comes (a FIFO's writer, the keyboard) is stopped after
+// a minute on POSIX, and fails, rather than holding the suite.
+RunResult run_bounded(const std::string& program, const std::string& argument,
+                      const std::string& folder) {
+#ifndef _WIN32
+  const std::string timeout = "/usr/bin/timeout";
+  if (std::filesystem::exists(timeout))
+    return run_program(timeout, {"60", program, argument}, folder);
+#endif
+  return run_program(program, {argument}, folder);
+}
+
 void run_folder_rows(const std::vector<FolderRow>& rows) {
   for (const ProgramUnderTest* program : both) {
     const Bytes picture = standard_picture(*program);
@@ -321,7 +333,7 @@ void run_folder_rows(const std::vector<FolderRow>& rows) {
         }
       }
       Snapshot expected_entries = snapshot(folder);
-      const RunResult run = run_program(program->path, {row.argument}, folder.path());
+      const RunResult run = run_bounded(program->path, row.argument, folder.path());
       std::string expected = banner(*program);
       for (const std::string& line : row.expected) {
         if (line == "{progress}") {
