@@ -123,10 +123,10 @@ TEST(InputFile, OnlyRegularFilesOpen) {
        {folder / "fifo", folder / "socket", folder / "link", std::string("/dev/null")}) {
     EXPECT_TRUE(platform::InputFile(name).failed()) << name;
   }
-#endif
   folder.write("file", {1});
   std::filesystem::create_symlink(folder / "file", folder / "file link");
   EXPECT_FALSE(platform::InputFile(folder / "file link").failed());
+#endif
 }
 
 TEST(ReadStart, TellsNothingAFileAndWhatCannotBeRead) {
@@ -135,16 +135,23 @@ TEST(ReadStart, TellsNothingAFileAndWhatCannotBeRead) {
   folder.write("capture", {'Q', 'Z', 1, 0});
   folder.write("short", {'Q'});
   std::filesystem::create_directory(folder / "folder");
-  std::filesystem::create_symlink(folder / "missing", folder / "dangling");
   struct Case {
     std::string name;
     Found found;
     std::string bytes;
   } cases[] = {
-      {"capture", Found::file, "QZ"},    {"short", Found::file, "Q"},
-      {"missing", Found::nothing, ""},   {"dangling", Found::nothing, ""},
-      {"folder", Found::unreadable, ""},
+      {"capture", Found::file, "QZ"},        {"short", Found::file, "Q"},
+      {"missing", Found::nothing, ""},       {"folder", Found::unreadable, ""},
+#ifndef _WIN32  // wine makes no links
+      {"dangling link", Found::nothing, ""}, {"link to the capture", Found::file, "QZ"},
+      {"FIFO", Found::unreadable, ""},
+#endif
   };
+#ifndef _WIN32
+  std::filesystem::create_symlink(folder / "missing", folder / "dangling link");
+  std::filesystem::create_symlink(folder / "capture", folder / "link to the capture");
+  testing_support::make_fifo(folder / "FIFO");
+#endif
   for (const Case& c : cases) {
     const platform::FileStart start = platform::read_start(folder / c.name, 2);
     EXPECT_EQ(start.found, c.found) << c.name;
@@ -200,11 +207,13 @@ TEST(OutputFile, AppearsUnderItsNameOnlyOnCommit) {
 // A temporary name that would pass the limit for names loses whole characters from the end of the
 // target's name, so that a file left behind still shows which it was to become.
 TEST(OutputFile, TemporaryNameFitsTheLimitForNames) {
+#ifndef _WIN32
   auto accented = [](std::size_t count) {
     std::string name = "A";
     while (count-- > 0) name += "\xC3\xA9";  // é, two bytes
     return name;
   };
+#endif
   struct Case {
     std::string target,
         kept;  // `kept`: the part of the target's name the temporary name begins with
