@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 #include <utility>
-#include <vector>
 
 #include "platform/directory.hpp"
 #include "platform/unfinished_files.hpp"
@@ -99,8 +99,8 @@ system::Handle create_beside(const std::string& target, std::string& temporary) 
 }
 
 // The files that OutputFile::commit has put in place in this process.
-std::vector<system::Identity>& written_files() {
-  static std::vector<system::Identity> files;
+std::set<system::Identity>& written_files() {
+  static std::set<system::Identity> files;
   return files;
 }
 
@@ -112,10 +112,9 @@ bool same_file(const std::string& a, const std::string& b) {
 }
 
 bool written_by_this_process(const std::string& name) {
+  const std::set<system::Identity>& files = written_files();
   system::Identity file;
-  if (!system::identity(name, file)) return false;
-  const std::vector<system::Identity>& files = written_files();
-  return std::find(files.begin(), files.end(), file) != files.end();
+  return !files.empty() && system::identity(name, file) && files.count(file) != 0;
 }
 
 FileStart read_start(const std::string& name, std::size_t count) {
@@ -191,7 +190,7 @@ bool OutputFile::commit() {
   done = done && system::replace(temporary_, target_);
   failed_ = !done;
   if (done) temporary_.clear();  // it is the target now
-  if (done && known) written_files().push_back(written);
+  if (done && known) written_files().insert(written);
   discard();
   return done;
 }

@@ -1,6 +1,7 @@
 // The operating system's file calls behind the streams; one implementation per system.
 #pragma once
 
+#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -36,7 +37,7 @@ void set_mode(Handle handle, unsigned mode);
 // A file's identity: the same for every name that leads to it.
 struct Identity {
   std::uint64_t volume = 0, index = 0;
-  bool operator==(const Identity&) const = default;
+  auto operator<=>(const Identity&) const = default;
 };
 bool identity(Handle handle, Identity& out);
 bool identity(const std::string& name, Identity& out);  // a link followed
