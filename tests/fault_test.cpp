@@ -130,9 +130,8 @@ TEST(Faults, FailedOrShortenedReadWritesNoPicture) {
       folder.write("B.GLT", capture());
       const std::string picture = std::string("A.") + program->extension;
       folder.write(picture, earlier);
-      RunOptions options;
-      options.environment = {
-          {"ASAN_OPTIONS", "detect_leaks=0"}};  // LeakSanitizer cannot run traced
+      RunOptions options;  // LeakSanitizer cannot run traced
+      options.environment = {{"ASAN_OPTIONS", "detect_leaks=0"}};
       const RunResult run =
           run_program(strace,
                       {"-o", "/dev/null", "-P", folder / "A.GLT", "-e", "trace=read", "-e",
