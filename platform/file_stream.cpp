@@ -141,6 +141,8 @@ OutputFile::OutputFile(std::string target)
     return;
   }
   remember_unfinished(handle_, temporary_);
+  system::Identity file;
+  if (system::identity(handle_, file)) identity_ = file;  // the target's, once renamed
 }
 
 OutputFile::~OutputFile() {
@@ -182,15 +184,13 @@ bool OutputFile::commit() {
   drain();
   if (handle_ == system::no_handle) return false;
   forget_unfinished(handle_);
-  system::Identity written;
-  const bool known = system::identity(handle_, written);
   bool done = !failed_ && system::flush_to_disk(handle_);
   done = system::close(handle_) && done;
   handle_ = system::no_handle;
   done = done && system::replace(temporary_, target_);
   failed_ = !done;
   if (done) temporary_.clear();  // it is the target now
-  if (done && known) written_files().insert(written);
+  if (done && identity_) written_files().insert(*identity_);
   discard();
   return done;
 }

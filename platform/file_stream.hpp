@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/byte_sink.hpp"
@@ -76,6 +77,7 @@ class OutputFile final : public ByteSink {
   Block buffer_;
   std::string target_, temporary_;
   system::Handle handle_ = system::no_handle;
+  std::optional<system::Identity> identity_;
   std::size_t fill_ = 0;
   bool failed_ = false;
 };
