@@ -5,6 +5,7 @@
 #include "platform/command_line.hpp"
 #include "platform/console.hpp"
 #include "platform/directory.hpp"
+#include "platform/shown_name.hpp"
 
 namespace batch {
 namespace {
@@ -39,7 +40,7 @@ bool asks_for_help(const std::string& argument) {
 }
 
 void report_no_match(const std::string& full_mask) {
-  console_error_line("No file matches " + full_mask + ".");
+  console_error_line("No file matches " + platform::shown_name(full_mask) + ".");
 }
 
 void convert_matches(const std::string& argument, const Program& program) {

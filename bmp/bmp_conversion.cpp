@@ -95,6 +95,7 @@ void convert_bmp(const std::string& capture_name) {
   capture::Capture capture(capture_name);
   if (!capture.examine(opening_texts)) return;
   const capture::ColourTable colours = capture.read_colour_table();
+  if (!capture.read_in_full()) return;
 
   platform::OutputFile out(capture.picture_name());
   if (out.failed()) {
@@ -107,6 +108,7 @@ void convert_bmp(const std::string& capture_name) {
   write_colour_table(out, colours);
 
   const capture::PlaneStore planes = capture.read_planes();
+  if (!capture.read_in_full()) return;  // the temporary file goes with `out`
   const capture::Geometry size = capture.geometry();
   write_rows_bottom_up(out, capture::Picture(capture.layout(), size, planes));
 

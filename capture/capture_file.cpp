@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <iterator>
 
+#include "capture/picture_file.hpp"
 #include "platform/console.hpp"
 #include "platform/directory.hpp"
+#include "platform/shown_name.hpp"
 
 namespace capture {
 
 using platform::console_line;
+using platform::shown_name;
 
 std::string picture_name_for(const std::string& capture_name, std::string_view extension) {
   const std::size_t dot = capture_name.rfind('.');
@@ -18,20 +21,29 @@ std::string picture_name_for(const std::string& capture_name, std::string_view e
 }
 
 bool Capture::refuse(std::string_view why) {
-  console_line(std::string("The file ").append(name_).append(why));
+  console_line(std::string("The file ").append(shown_name(name_)).append(why));
+  return false;
+}
+
+bool Capture::read_in_full() {
+  if (!input_.broken()) return true;
+  if (!read_failure_shown_) console_line("Could not read " + shown_name(name_));
+  read_failure_shown_ = true;
   return false;
 }
 
 bool Capture::examine(const OpeningTexts& texts) {
+  const std::string shown = shown_name(name_);
   if (input_.failed()) {
-    console_line("Could'nt open " + name_);
+    console_line("Could'nt open " + shown);
     return false;
   }
   unsigned char header[header_size];
   input_.read(header, sizeof header);
+  if (!read_in_full()) return false;
   if (input_.failed()) std::fill(std::begin(header), std::end(header), 0);  // no header at all
-  if (header[0] != 'Q' || header[1] != 'Z') {
-    console_line(name_ + " is not a Glimmet .GLT file !");
+  if (header[0] != signature[0] || header[1] != signature[1]) {
+    console_line(shown + " is not a Glimmet .GLT file !");
     return false;
   }
   if (header[2] + 256u * header[3] > newest_version) {
@@ -41,15 +53,17 @@ bool Capture::examine(const OpeningTexts& texts) {
                      .append("."));
     return false;
   }
-  console_line("Converting " + name_);
+  console_line("Converting " + shown);
   picture_name_ = picture_name_for(name_, texts.extension);
-  console_line("to " + picture_name_);
+  console_line("to " + shown_name(picture_name_));
 
   if (platform::same_file(name_, picture_name_)) {
     return refuse(" would be overwritten by its own picture.");
   }
+  if (!may_write_picture(picture_name_)) return false;
   if (input_.size() < registers_end) return refuse(" is truncated.");
   input_.read(registers_.bytes.data(), register_block_size);
+  if (!read_in_full()) return false;
   layout_ = classify(registers_);
   if (layout_ == Layout::unsupported) {
     for (std::string_view line : texts.unsupported) console_line(line);
@@ -58,7 +72,7 @@ bool Capture::examine(const OpeningTexts& texts) {
   geometry_ = capture::geometry(registers_, layout_);
   if (geometry_.width == 0) return refuse(" holds no picture (its line width is 0).");
   if (input_.size() < complete_size) {
-    console_line("Warning: the file " + name_ +
+    console_line("Warning: the file " + shown +
                  " is truncated; the missing part is shown in colour 0.");
   }
   return true;

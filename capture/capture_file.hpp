@@ -12,7 +12,10 @@
 //
 // Capture runs the opening sequence that both converters share: it names the input and the
 // output file on the console and refuses, with the reason, every file it cannot turn into a
-// picture. The sections are then read strictly in file order.
+// picture. The sections are then read strictly in file order. A read that fails, or a file that
+// shrinks while it is read, ends the conversion with "Could not read <name>"; a file that was
+// short from the start is used as far as it goes. Names on the console are shown as
+// platform::shown_name() gives them.
 #pragma once
 
 #include <array>
@@ -30,6 +33,7 @@ constexpr std::uint64_t header_size = 4;
 constexpr std::uint64_t registers_end = header_size + register_block_size;
 constexpr std::uint64_t complete_size = registers_end + 768 + 4 * 65536;
 constexpr unsigned newest_version = 0x0100;
+constexpr std::string_view signature = "QZ";
 
 // A converter's own words in the opening sequence.
 struct OpeningTexts {
@@ -55,9 +59,10 @@ class Capture {
  public:
   explicit Capture(const std::string& name) : name_(name), input_(name) {}
 
-  // The checks of the opening sequence, in order: the file opened, its signature and version,
-  // the lines that name the capture and its picture, then the register block read and its layout
-  // and width classified. False when the file is refused (the reason is on the console).
+  // The checks of the opening sequence, in order: the file opened and read, its signature and
+  // version, the lines that name the capture and its picture, what is at the picture's name, then
+  // the register block read and its layout and width classified. False when the file is refused
+  // (the reason is on the console).
   bool examine(const OpeningTexts& texts);
 
   const std::string& name() const { return name_; }
@@ -67,6 +72,10 @@ class Capture {
 
   ColourTable read_colour_table();
   PlaneStore read_planes() { return PlaneStore(input_); }
+  // False when a read so far has failed or met the end of a file that has shrunk since it was
+  // opened; the first call that finds it writes "Could not read <name>". Asked after the colour
+  // table and after the planes: no picture may be made from what such a file gave.
+  bool read_in_full();
 
  private:
   bool refuse(std::string_view why);
@@ -76,6 +85,7 @@ class Capture {
   Registers registers_;
   Layout layout_ = Layout::unsupported;
   Geometry geometry_;
+  bool read_failure_shown_ = false;
 };
 
 }  // namespace capture

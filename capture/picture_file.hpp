@@ -1,9 +1,19 @@
-// The picture's side of a conversion, the same in every converter.
+// The picture's side of a conversion, the same in every converter: what may be at the picture's
+// name before it is written, and the line for a picture that could not be written.
 #pragma once
+
+#include <string>
 
 #include "platform/file_stream.hpp"
 
 namespace capture {
+
+// Whether the picture may be written under its name, asked after the "to" line. Refused, with
+// the line that says why: a capture at that name (it begins with the capture signature; a link
+// there is followed), which is never replaced; something there that cannot be read, which may
+// not be replaced ("Could not write <picture>"); a picture that this run has made from another
+// capture, known by the file's identity, so that two spellings of one name count as one.
+bool may_write_picture(const std::string& picture);
 
 // The line for a picture that could not be created or written: "Could not write <picture>".
 void report_unwritten(const platform::OutputFile& picture);

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 #include <utility>
 
+#include "platform/directory.hpp"
 #include "platform/unfinished_files.hpp"
 
 namespace platform {
@@ -41,31 +43,53 @@ bool InputFile::refill() {
   const long got = system::read(handle_, buffer_.get(), stream_buffer_size);
   start_ = 0;
   end_ = got > 0 ? static_cast<std::size_t>(got) : 0;
+  delivered_ += end_;
+  if (got < 0 || (got == 0 && delivered_ < size_)) broken_ = true;
   return end_ > 0;
 }
 
 namespace {
 
+// Drops the last character of a UTF-8 name: its continuation bytes and the byte that leads them.
+void drop_last_character(std::string& name) {
+  while (!name.empty()) {
+    const auto last = static_cast<unsigned char>(name.back());
+    name.pop_back();
+    if ((last & 0xC0) != 0x80) return;
+  }
+}
+
 // The temporary file beside the target: the target's name, '~' and six hexadecimal digits that
-// no other process is likely to pick at the same moment.
+// no other process is likely to pick at the same moment. Where that would pass the system's limit
+// for a name, the target's name is cut short, by whole characters from its end, so that a
+// temporary file left behind still shows which file it was to become.
 std::string temporary_name(const std::string& target, unsigned attempt) {
   static unsigned counter = 0;
   const unsigned long mix = system::unique_number() ^ (++counter << 16) ^ attempt;
   static const char digits[] = "0123456789abcdef";
-  std::string name = target + "~";
-  for (int shift = 20; shift >= 0; shift -= 4) name += digits[(mix >> shift) & 0xF];
-  return name;
+  std::string suffix = "~";
+  for (int shift = 20; shift >= 0; shift -= 4) suffix += digits[(mix >> shift) & 0xF];
+  const std::size_t cut = name_start(target);
+  const std::string folder = target.substr(0, cut);
+  std::string name = target.substr(cut);
+  const std::size_t limit = system::longest_name(folder);
+  while (!name.empty() && system::name_length(name + suffix) > limit) drop_last_character(name);
+  return folder + name + suffix;
 }
 
-// A new, empty temporary file beside the target; fails when the target's name is taken by a
-// folder, since the rename could not replace it.
+// A new, empty temporary file beside the target, with the permission bits of an earlier file of
+// the target's name; fails when the rename could not or may not replace what is there: a folder,
+// or a file the user may not write.
 system::Handle create_beside(const std::string& target, std::string& temporary) {
   if (system::is_folder(target)) return system::no_handle;
+  const system::Earlier earlier = system::earlier_file(target);
+  if (!earlier.replaceable) return system::no_handle;
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     const std::string name = temporary_name(target, attempt);
     bool exists = false;
     const system::Handle handle = system::create_new(name, exists);
     if (handle != system::no_handle) {
+      if (earlier.has_mode) system::set_mode(handle, earlier.mode);
       temporary = name;
       return handle;
     }
@@ -74,10 +98,39 @@ system::Handle create_beside(const std::string& target, std::string& temporary) 
   return system::no_handle;
 }
 
+// The files that OutputFile::commit has put in place in this process.
+std::set<system::Identity>& written_files() {
+  static std::set<system::Identity> files;
+  return files;
+}
+
 }  // namespace
 
 bool same_file(const std::string& a, const std::string& b) {
-  return system::same_file(a, b);
+  system::Identity first, second;
+  return system::identity(a, first) && system::identity(b, second) && first == second;
+}
+
+bool written_by_this_process(const std::string& name) {
+  const std::set<system::Identity>& files = written_files();
+  system::Identity file;
+  return !files.empty() && system::identity(name, file) && files.count(file) != 0;
+}
+
+FileStart read_start(const std::string& name, std::size_t count) {
+  FileStart start;
+  const system::Handle handle = system::open_for_reading(name);
+  if (handle == system::no_handle) {
+    if (system::exists(name)) start.found = FileStart::Found::unreadable;
+    return start;
+  }
+  start.bytes.resize(count);
+  const long got =
+      system::read_at(handle, 0, reinterpret_cast<unsigned char*>(start.bytes.data()), count);
+  system::close(handle);
+  start.found = got < 0 ? FileStart::Found::unreadable : FileStart::Found::file;
+  start.bytes.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
+  return start;
 }
 
 OutputFile::OutputFile(std::string target)
@@ -88,6 +141,8 @@ OutputFile::OutputFile(std::string target)
     return;
   }
   remember_unfinished(handle_, temporary_);
+  system::Identity file;
+  if (system::identity(handle_, file)) identity_ = file;  // the target's, once renamed
 }
 
 OutputFile::~OutputFile() {
@@ -135,6 +190,7 @@ bool OutputFile::commit() {
   done = done && system::replace(temporary_, target_);
   failed_ = !done;
   if (done) temporary_.clear();  // it is the target now
+  if (done && identity_) written_files().insert(*identity_);
   discard();
   return done;
 }

@@ -1,16 +1,22 @@
 // Buffered file streams, each with a 64000-byte buffer.
 //
-// Reading: a read that the file cannot satisfy in full delivers what the file holds and zeros for
-// the rest, and sets the status; while the status is set every later read delivers zeros.
+// Reading: only regular files open. A read that the file cannot satisfy in full delivers what the
+// file holds and zeros for the rest, and sets the status; while the status is set every later read
+// delivers zeros. A file that was already that short when it was opened is simply short; one
+// whose read failed, or that ended before the size it had when opened (it shrank while read), is
+// broken as well.
 //
 // Writing: bytes go to a new temporary file beside the target and reach the target's name only
 // through commit(), after every byte has been written and flushed to disk. Any failure sets the
 // status, later writes are ignored, and the temporary file is removed: an earlier file of the
-// target's name is never touched by a failed conversion.
+// target's name is never touched by a failed conversion. The new file takes the permission bits of
+// the earlier one; an earlier file that the user may not write is not replaced (the stream fails
+// at once), nor is a folder. A link at the target's name is replaced by the new file.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/byte_sink.hpp"
@@ -29,7 +35,8 @@ class InputFile {
   InputFile& operator=(const InputFile&) = delete;
 
   bool failed() const { return failed_; }
-  std::uint64_t size() const { return size_; }
+  bool broken() const { return broken_; }
+  std::uint64_t size() const { return size_; }  // when it was opened
   void read(unsigned char* area, std::size_t count);
 
  private:
@@ -37,9 +44,9 @@ class InputFile {
 
   Block buffer_;
   system::Handle handle_;
-  std::uint64_t size_ = 0;
-  std::size_t start_ = 0, end_ = 0;  // the unread part of the buffer
-  bool failed_ = false;
+  std::uint64_t size_ = 0, delivered_ = 0;  // delivered_: bytes the system has given so far
+  std::size_t start_ = 0, end_ = 0;         // the unread part of the buffer
+  bool failed_ = false, broken_ = false;
 };
 
 class OutputFile final : public ByteSink {
@@ -70,11 +77,24 @@ class OutputFile final : public ByteSink {
   Block buffer_;
   std::string target_, temporary_;
   system::Handle handle_ = system::no_handle;
+  std::optional<system::Identity> identity_;
   std::size_t fill_ = 0;
   bool failed_ = false;
 };
 
 // True when both names lead to one existing file (a link, another spelling of the same name).
 bool same_file(const std::string& a, const std::string& b);
+
+// True when the file at `name` (a link followed) is one that an OutputFile of this process has put
+// in place, by identity, not by name.
+bool written_by_this_process(const std::string& name);
+
+// The first bytes of whatever lies at `name` (a link followed), read on a handle of its own, so
+// that no stream open on the same file is disturbed.
+struct FileStart {
+  enum class Found { nothing, file, unreadable } found = Found::nothing;
+  std::string bytes;  // of a file: up to the count asked for, fewer if it is shorter
+};
+FileStart read_start(const std::string& name, std::size_t count);
 
 }  // namespace platform

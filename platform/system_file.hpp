@@ -1,25 +1,58 @@
 // The operating system's file calls behind the streams; one implementation per system.
 #pragma once
 
+#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace platform::system {
 
 using Handle = std::intptr_t;
 constexpr Handle no_handle = -1;
 
+// Opens a regular file (a link followed) for reading; no_handle for anything else: a FIFO, a
+// socket, a device, a folder. Never waits: a FIFO without a writer does not hold the batch.
 Handle open_for_reading(const std::string& name);
+// True when something is at `name` (a link followed), even if it cannot be opened.
+bool exists(const std::string& name);
 // Creates `name` as a new, empty file; no_handle when it exists already (then `exists` is set)
 // or cannot be made.
 Handle create_new(const std::string& name, bool& exists);
 // True when `name` is a folder.
 bool is_folder(const std::string& name);
+
+// What replacing the file at `name` must respect. The name itself is looked at, not what a link
+// there leads to: a link is replaced by the new file, which keeps the default mode.
+struct Earlier {
+  bool replaceable = true;  // false: a file there that the user may not write
+  bool has_mode = false;    // true: a file of its own is there, with these permission bits
+  unsigned mode = 0;        // read, write and execute for owner, group and others
+};
+Earlier earlier_file(const std::string& name);
+// Best effort: a file system without permission bits keeps its own.
+void set_mode(Handle handle, unsigned mode);
+
+// A file's identity: the same for every name that leads to it.
+struct Identity {
+  std::uint64_t volume = 0, index = 0;
+  auto operator<=>(const Identity&) const = default;
+};
+bool identity(Handle handle, Identity& out);
+bool identity(const std::string& name, Identity& out);  // a link followed
+
+// The length of a name as the system counts it against its limit, and that limit for the names
+// of a folder's entries.
+std::size_t name_length(std::string_view name);
+std::size_t longest_name(const std::string& folder);
+
 // A number that differs between processes and between calls, for unique file names.
 unsigned long unique_number();
 // Bytes read, 0 at the end of the file, -1 on error.
 long read(Handle handle, unsigned char* area, std::size_t count);
+// The same from `position` on, whatever the handle's position.
+long read_at(Handle handle, std::uint64_t position, unsigned char* area, std::size_t count);
 bool write_all(Handle handle, const unsigned char* data, std::size_t size);
 bool seek(Handle handle, std::uint64_t position);
 std::int64_t size(Handle handle);  // -1 on error
@@ -29,7 +62,5 @@ bool replace(const std::string& from, const std::string& to);
 void remove(const std::string& name);
 // Closes the handle and removes the file at `path`: async-signal-safe, allocates nothing.
 void close_and_remove(Handle handle, const char* path) noexcept;
-// True when both names lead to one existing file.
-bool same_file(const std::string& a, const std::string& b);
 
 }  // namespace platform::system

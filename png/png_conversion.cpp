@@ -127,6 +127,7 @@ void convert_png(const std::string& capture_name) {
   if (!capture.examine(opening_texts)) return;
   const capture::ColourTable colours = capture.read_colour_table();
   const capture::PlaneStore planes = capture.read_planes();
+  if (!capture.read_in_full()) return;
 
   platform::OutputFile out(capture.picture_name());
   if (out.failed()) {

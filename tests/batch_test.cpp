@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "tests/support/folder_entries.hpp"
 #include "tests/support/programs.hpp"
 #include "tests/support/run_program.hpp"
 #include "tests/support/temp_folder.hpp"
@@ -445,6 +446,313 @@ TEST(Batch, OneBadFileDoesNotStopTheOthers) {
     names.insert({std::string("A.") + program->extension, std::string("C.") + program->extension});
   }
   EXPECT_EQ(folder.names(), names);
+}
+
+// Folders of several entries: entries of every kind, what may lie at a picture's name, long names
+// and names with control characters. Each row makes its entries, runs the program on the argument
+// and gives the lines after the banner: "{}/" stands for the folder, "{EXT}" for the program's
+// extension, and the line "{progress}" for glt2gif's progress and "Done." (glt2bmp has none).
+// Afterwards the folder holds what it held, except the pictures named in `written`, each the
+// standard capture's picture.
+struct FolderRow {
+  std::string label;
+  std::function<void(const TempFolder&)> make;
+  std::string argument;
+  Lines expected;
+  std::vector<std::string> written;
+};
+
+std::string for_program(std::string text, const ProgramUnderTest& program) {
+  for (std::size_t at; (at = text.find("{EXT}")) != std::string::npos;)
+    text.replace(at, 5, program.extension);
+  return text;
+}
+
+Bytes other_capture() {  // 256 wide, so that its picture differs from the standard one's
+  fixture::CaptureImage image(fixture::chained_mode, 32);
+  image.paint([](unsigned x, unsigned y) { return static_cast<std::uint8_t>(x + y); });
+  return image.file_bytes();
+}
+
+// The lines of a capture that converts, and of one refused after its "to" line.
+Lines converts(const std::string& file, const std::string& picture) {
+  return {"Converting {}/" + file, "to {}/" + picture, "{progress}"};
+}
+Lines refused(const std::string& file, const std::string& picture, const std::string& why) {
+  return {"Converting {}/" + file, "to {}/" + picture, why};
+}
+Lines operator+(Lines first, const Lines& second) {
+  first.insert(first.end(), second.begin(), second.end());
+  return first;
+}
+
+// The picture that the program makes of the standard capture.
+Bytes standard_picture(const ProgramUnderTest& program) {
+  TempFolder folder;
+  folder.write("S.GLT", standard_capture());
+  run_program(program.path, {"S"}, folder.path());
+  return folder.read(std::string("S.") + program.extension);
+}
+
+// A run that waits for something that never comes (a FIFO's writer, the keyboard) is stopped after
+// a minute on POSIX, and fails, rather than holding the suite.
+RunResult run_bounded(const std::string& program, const std::string& argument,
+                      const std::string& folder) {
+#ifndef _WIN32
+  const std::string timeout = "/usr/bin/timeout";
+  if (std::filesystem::exists(timeout))
+    return run_program(timeout, {"60", program, argument}, folder);
+#endif
+  return run_program(program, {argument}, folder);
+}
+
+void run_folder_rows(const std::vector<FolderRow>& rows) {
+  for (const ProgramUnderTest* program : all_programs) {
+    const Bytes picture = standard_picture(*program);
+    for (const FolderRow& row : rows) {
+      SCOPED_TRACE(std::string(program->label) + ": " + row.label);
+      TempFolder folder;
+      try {
+        row.make(folder);
+      } catch (const std::exception& e) {
+        std::cout << "[  SKIPPED ] row \"" << row.label << "\": " << e.what() << "\n";
+        continue;
+      }
+      for (const std::string& name : folder.names()) {  // "{EXT}" in names and link targets
+        const std::filesystem::path path = native_path(folder / name);
+        const std::filesystem::path renamed = native_path(folder / for_program(name, *program));
+        if (std::filesystem::is_symlink(path)) {
+          const std::string target = std::filesystem::read_symlink(path).string();
+          std::filesystem::remove(path);
+          std::filesystem::create_symlink(for_program(target, *program), renamed);
+        } else if (renamed != path) {
+          std::filesystem::rename(path, renamed);
+        }
+      }
+      Snapshot expected_entries = snapshot(folder);
+      const RunResult run = run_bounded(program->path, row.argument, folder.path());
+      std::string expected = banner(*program);
+      for (const std::string& line : row.expected) {
+        if (line == "{progress}") {
+          if (program->compresses) expected += gif_progress(204);
+          continue;
+        }
+        expected += with_folder(for_program(line, *program), folder.path()) + "\r\n";
+      }
+      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(run.out, expected);
+      for (const std::string& name : row.written) {
+        expected_entries[for_program(name, *program)] =
+            "file " + std::string(picture.begin(), picture.end());
+      }
+      const Snapshot entries = snapshot(folder);
+      EXPECT_EQ(entries.size(), expected_entries.size());
+      for (const auto& [name, what] : expected_entries) {
+        const auto found = entries.find(name);
+        if (found == entries.end()) {
+          ADD_FAILURE() << name << " is missing";
+        } else if (found->second != what) {
+          ADD_FAILURE() << name << " is not what it should be: " << found->second.substr(0, 40);
+        }
+      }
+    }
+  }
+}
+
+std::function<void(const TempFolder&)> captures(std::vector<std::string> names) {
+  return [names](const TempFolder& folder) {
+    for (const std::string& name : names) folder.write(name, standard_capture());
+  };
+}
+
+TEST(Batch, RefusesEntriesThatAreNotRegularFiles) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows folders hold no FIFOs, sockets or device nodes; the platform test "
+                  "opens the NUL device";
+#else
+  // X.GLT is the odd entry; Y.GLT, a capture, follows it at once.
+  auto odd = [](std::function<void(const std::string&)> make) {
+    return [make](const TempFolder& folder) {
+      make(folder / "X.GLT");
+      folder.write("Y.GLT", standard_capture());
+    };
+  };
+  auto link_to = [](std::string target) {
+    return [target](const std::string& path) { std::filesystem::create_symlink(target, path); };
+  };
+  const Lines expected = Lines{"Could'nt open {}/X.GLT"} + converts("Y.GLT", "Y.{EXT}");
+  const std::vector<std::string> written = {"Y.{EXT}"};
+  run_folder_rows({
+      {"FIFO", odd(make_fifo), "*", expected, written},
+      {"socket", odd(make_socket), "*", expected, written},
+      {"character device", odd([](const std::string& path) { make_device(path, false, 1, 3); }),
+       "*", expected, written},
+      {"block device", odd([](const std::string& path) { make_device(path, true, 7, 0); }), "*",
+       expected, written},
+      {"link to the terminal", odd(link_to("/dev/tty")), "*", expected, written},
+      {"link to /dev/zero", odd(link_to("/dev/zero")), "*", expected, written},
+      {"link to a FIFO",
+       [](const TempFolder& folder) {
+         make_fifo(folder / "fifo");
+         std::filesystem::create_symlink("fifo", folder / "X.GLT");
+         folder.write("Y.GLT", standard_capture());
+       },
+       "*", expected, written},
+  });
+#endif
+}
+
+TEST(Batch, NeverReplacesACaptureNorAPictureMadeInThisRun) {
+  const std::string capture_there = "The file {}/B.{EXT} is a capture; it is not replaced.";
+  const std::string made_before = "was made from another capture in this run; it is not replaced.";
+  std::vector<FolderRow> rows = {
+      {"capture at the picture's name",  // B.glt sorts after every B.{EXT}
+       captures({"B.glt", "B.{EXT}"}),
+       "B.*",
+       refused("B.{EXT}", "B.{EXT}",
+               "The file {}/B.{EXT} would be overwritten by its own picture.") +
+           refused("B.glt", "B.{EXT}", capture_there),
+       {}},
+      {"a file of one byte Q is no capture",
+       [](const TempFolder& folder) {
+         folder.write("B.GLT", standard_capture());
+         folder.write("B.{EXT}", {'Q'});
+       },
+       "B",
+       converts("B.GLT", "B.{EXT}"),
+       {"B.{EXT}"}},
+      {"a file beginning QX is no capture",
+       [](const TempFolder& folder) {
+         folder.write("B.GLT", standard_capture());
+         folder.write("B.{EXT}", {'Q', 'X', 'Z'});
+       },
+       "B",
+       converts("B.GLT", "B.{EXT}"),
+       {"B.{EXT}"}},
+      {"two captures, one picture name: shot and shot.glt",
+       [](const TempFolder& folder) {
+         folder.write("shot", standard_capture());
+         folder.write("shot.glt", other_capture());
+       },
+       "shot.*",
+       converts("shot", "shot.{EXT}") +
+           refused("shot.glt", "shot.{EXT}", "The picture {}/shot.{EXT} " + made_before),
+       {"shot.{EXT}"}},
+#ifdef _WIN32
+      // The two names are one file here: the pictures are told apart by identity, not by name.
+      {"two spellings of one picture name",
+       [](const TempFolder& folder) {
+         folder.write("SHOT.glt", standard_capture());
+         folder.write("shot", other_capture());
+       },
+       "shot.*",
+       converts("SHOT.glt", "SHOT.{EXT}") +
+           refused("shot", "shot.{EXT}", "The picture {}/shot.{EXT} " + made_before),
+       {"SHOT.{EXT}"}},
+#else
+      {"two spellings of one picture name are two files here",
+       [](const TempFolder& folder) {
+         folder.write("SHOT.glt", standard_capture());
+         folder.write("shot", standard_capture());
+       },
+       "shot.*",
+       converts("SHOT.glt", "SHOT.{EXT}") + converts("shot", "shot.{EXT}"),
+       {"SHOT.{EXT}", "shot.{EXT}"}},
+      {"X.GLT and X.glt",
+       [](const TempFolder& folder) {
+         folder.write("X.GLT", standard_capture());
+         folder.write("X.glt", other_capture());
+       },
+       "X",
+       converts("X.GLT", "X.{EXT}") +
+           refused("X.glt", "X.{EXT}", "The picture {}/X.{EXT} " + made_before),
+       {"X.{EXT}"}},
+      {"capture behind a link at the picture's name",
+       [](const TempFolder& folder) {
+         folder.write("B.GLT", standard_capture());
+         folder.write("shot", standard_capture());
+         std::filesystem::create_symlink("shot", folder / "B.{EXT}");
+       },
+       "B",
+       refused("B.GLT", "B.{EXT}", capture_there),
+       {}},
+      {"a link to a picture made in this run",
+       [](const TempFolder& folder) {
+         folder.write("a.GLT", standard_capture());
+         folder.write("b.GLT", other_capture());
+         std::filesystem::create_symlink("a.{EXT}", folder / "b.{EXT}");  // not there yet
+       },
+       "*",
+       converts("a.GLT", "a.{EXT}") +
+           refused("b.GLT", "b.{EXT}", "The picture {}/b.{EXT} " + made_before),
+       {"a.{EXT}"}},
+      {"a FIFO at the picture's name",
+       [](const TempFolder& folder) {
+         folder.write("B.GLT", standard_capture());
+         make_fifo(folder / "B.{EXT}");
+       },
+       "B",
+       refused("B.GLT", "B.{EXT}", "Could not write {}/B.{EXT}"),
+       {}},
+#endif
+  };
+  run_folder_rows(rows);
+}
+
+// Every capture whose picture's name is a legal name converts, however little room the name
+// leaves for the temporary file's "~" and six characters.
+TEST(Batch, LongNamesConvert) {
+  std::vector<FolderRow> rows;
+  auto named = [&rows](std::string stem, std::string extension, std::string argument = "*") {
+    const std::string file = stem + extension;
+    const std::string picture = stem + ".{EXT}";
+    rows.push_back({std::to_string(file.size()) + "-byte name " + file.substr(0, 3) + "...",
+                    captures({file}),
+                    argument,
+                    converts(file, picture),
+                    {picture}});
+  };
+  for (const std::size_t length : {249u, 250u, 254u, 255u}) {
+    named(std::string(length - 4, 'L'), ".GLT");
+  }
+  named(std::string(251, 'N'), "", "N*.*");  // no extension: the picture's name is 255 long
+#ifndef _WIN32
+  // 255 bytes of which 250 are two-byte characters (the Windows build counts UTF-16 units, and
+  // wine's host file system bytes: there no legal name is as long)
+  std::string accented = "A";
+  for (int i = 0; i < 125; ++i) accented += "\xC3\xA9";
+  named(accented, ".GLT");
+#endif
+  run_folder_rows(rows);
+}
+
+// Each control character of a name is shown as '?' in every line; the file is still read, and
+// its picture written, under the name's own bytes.
+TEST(Batch, ControlCharactersOfNamesAreShownAsQuestionMarks) {
+  struct Case {
+    const char* stem;
+    const char* shown;
+  } cases[] = {
+      {"X\x7FY", "X?Y"},  // DEL
+      {"X\xC2\x9B"
+       "2J\xC2\x85\xC3\xA9",
+       "X?2J?\xC3\xA9"},  // CSI and NEL in UTF-8, é kept
+#ifndef _WIN32  // Windows names hold no characters below U+0020, and no bytes that are not UTF-8
+      {"X\x1B[2J\x1B]0;title\x07", "X?[2J?]0;title?"},
+      {"X\r\nY", "X??Y"},
+      {"X\x9B\xFF\xA0", "X?\xFF\xA0"},  // not UTF-8: the byte 0x9B is a control, 0xFF and 0xA0 not
+#endif
+  };
+  std::vector<FolderRow> rows;
+  for (const Case& c : cases) {
+    const std::string stem = c.stem, shown = c.shown;
+    rows.push_back({"name shown as " + shown,
+                    captures({stem + ".GLT"}),
+                    "*",
+                    converts(shown + ".GLT", shown + ".{EXT}"),
+                    {stem + ".{EXT}"}});
+  }
+  run_folder_rows(rows);
 }
 
 }  // namespace

@@ -1,9 +1,15 @@
-// Names, layouts, geometry and the adapter's pixel addressing.
+// Names, layouts, geometry, the adapter's pixel addressing, and a capture that shrinks while it
+// is read.
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "batch/batch.hpp"
 #include "capture/capture_file.hpp"
 #include "capture/video_memory.hpp"
+#include "tests/support/folder_entries.hpp"
+#include "tests/support/temp_folder.hpp"
+#include "tools/capture_builder.hpp"
 
 namespace {
 
@@ -84,6 +90,38 @@ TEST(Locate, FollowsTheAdaptersAddressing) {
     EXPECT_EQ(at.plane, c.plane) << c.x << "," << c.y;
     EXPECT_EQ(at.offset, c.offset) << c.x << "," << c.y;
   }
+}
+
+// Another process shortens the capture after it has been opened: the read that meets the new end
+// is noticed, and no picture may be made of what it gave. On Windows the capture is open without
+// write sharing, so nothing can shorten it while it is read.
+TEST(Capture, ShortenedWhileReadIsNotReadInFull) {
+  static constexpr std::string_view unsupported[] = {"unsupported"};
+  static constexpr capture::OpeningTexts texts{"GLT2GIF", "GIF", unsupported};
+  testing_support::TempFolder folder;
+  folder.write("A.GLT", fixture::CaptureImage(fixture::chained_mode, 40).file_bytes());
+  const std::string name = folder / "A.GLT";
+  testing::internal::CaptureStdout();
+  capture::Capture capture(name);
+  const bool accepted = capture.examine(texts);
+  std::error_code refused;
+  std::filesystem::resize_file(testing_support::native_path(name), 100000, refused);
+  capture.read_colour_table();
+  { const capture::PlaneStore planes = capture.read_planes(); }
+  const bool in_full = capture.read_in_full();
+  EXPECT_EQ(capture.read_in_full(), in_full) << "asked again, the same answer and no new line";
+  const std::string console = testing::internal::GetCapturedStdout();
+  ASSERT_TRUE(accepted);
+  const std::string opening = "Converting " + name + "\r\nto " + folder / "A.GIF" + "\r\n";
+#ifdef _WIN32
+  EXPECT_TRUE(refused) << "the capture was shortened while open for reading";
+  EXPECT_TRUE(in_full);
+  EXPECT_EQ(console, opening);
+#else
+  ASSERT_FALSE(refused) << refused.message();
+  EXPECT_FALSE(in_full);
+  EXPECT_EQ(console, opening + "Could not read " + name + "\r\n");
+#endif
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// The platform layer: wildcard matching, path expansion, and what the streams promise.
+// The platform layer: wildcard matching, path expansion, names as shown, and what the streams
+// promise.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,6 +11,8 @@
 #include "platform/case_folding.hpp"
 #include "platform/directory.hpp"
 #include "platform/file_stream.hpp"
+#include "platform/shown_name.hpp"
+#include "tests/support/folder_entries.hpp"
 #include "tests/support/temp_folder.hpp"
 
 namespace {
@@ -219,6 +222,7 @@ TEST(InputFile, ShortReadKeepsWhatTheFileHoldsAndZeroesTheRest) {
   std::fill(std::begin(area), std::end(area), 0xEE);
   in.read(area, 4);
   EXPECT_TRUE(in.failed());
+  EXPECT_FALSE(in.broken()) << "short from the start is not broken";
   EXPECT_EQ(std::vector<unsigned char>(area, area + 4), (std::vector<unsigned char>{3, 4, 5, 0}));
   std::fill(std::begin(area), std::end(area), 0xEE);
   in.read(area, 4);
@@ -229,6 +233,80 @@ TEST(InputFile, FolderOrMissingFileFailsToOpen) {
   TempFolder folder;
   EXPECT_TRUE(platform::InputFile(folder.path()).failed());
   EXPECT_TRUE(platform::InputFile(folder / "missing").failed());
+}
+
+// Nothing but a regular file opens, and opening never waits: a FIFO without a writer would hold
+// a blocking open for ever.
+TEST(InputFile, OnlyRegularFilesOpen) {
+  TempFolder folder;
+#ifdef _WIN32
+  for (const char* device : {"NUL", "\\\\.\\NUL", "CONIN$"}) {
+    EXPECT_TRUE(platform::InputFile(device).failed()) << device;
+  }
+#else
+  testing_support::make_fifo(folder / "fifo");
+  testing_support::make_socket(folder / "socket");
+  std::filesystem::create_symlink(folder / "fifo", folder / "link");
+  for (const std::string& name :
+       {folder / "fifo", folder / "socket", folder / "link", std::string("/dev/null")}) {
+    EXPECT_TRUE(platform::InputFile(name).failed()) << name;
+  }
+  folder.write("file", {1});
+  std::filesystem::create_symlink(folder / "file", folder / "file link");
+  EXPECT_FALSE(platform::InputFile(folder / "file link").failed());
+#endif
+}
+
+TEST(ReadStart, TellsNothingAFileAndWhatCannotBeRead) {
+  using Found = platform::FileStart::Found;
+  TempFolder folder;
+  folder.write("capture", {'Q', 'Z', 1, 0});
+  folder.write("short", {'Q'});
+  std::filesystem::create_directory(folder / "folder");
+  struct Case {
+    std::string name;
+    Found found;
+    std::string bytes;
+  } cases[] = {
+      {"capture", Found::file, "QZ"},        {"short", Found::file, "Q"},
+      {"missing", Found::nothing, ""},       {"folder", Found::unreadable, ""},
+#ifndef _WIN32  // wine makes no links
+      {"dangling link", Found::nothing, ""}, {"link to the capture", Found::file, "QZ"},
+      {"FIFO", Found::unreadable, ""},
+#endif
+  };
+#ifndef _WIN32
+  std::filesystem::create_symlink(folder / "missing", folder / "dangling link");
+  std::filesystem::create_symlink(folder / "capture", folder / "link to the capture");
+  testing_support::make_fifo(folder / "FIFO");
+#endif
+  for (const Case& c : cases) {
+    const platform::FileStart start = platform::read_start(folder / c.name, 2);
+    EXPECT_EQ(start.found, c.found) << c.name;
+    EXPECT_EQ(start.bytes, c.bytes) << c.name;
+  }
+}
+
+TEST(ShownName, EachControlCharacterBecomesAQuestionMark) {
+  struct Case {
+    std::string name, shown;
+  } cases[] = {
+      {"plain name.GLT", "plain name.GLT"},
+      {std::string("a\0b", 3), "a?b"},
+      {"\x01\x1F \x7F~", "?? ?~"},
+      {"\x1B[2J\x1B]0;t\x07", "?[2J?]0;t?"},
+      {"\xC3\xA9\xE2\x82\xAC\xF0\x9D\x84\x9E", "\xC3\xA9\xE2\x82\xAC\xF0\x9D\x84\x9E"},  // é € 𝄞
+      {"\xC2\x80x\xC2\x9F\xC2\xA0", "?x?\xC2\xA0"},  // U+0080 and U+009F; U+00A0 is no control
+      {"\x80\x9F\xA0\xFF", "??\xA0\xFF"},            // not UTF-8: bytes 0x80..0x9F
+      {"\xC3\xA9\x9B", "\xC3\xA9?"},                 // a stray continuation byte
+      {"\xC2", "\xC2"},                              // a sequence cut short
+      {"\xC0\x9B", "\xC0?"},                         // an overlong form is not UTF-8
+      {"\xED\xA0\x80\x85", "\xED\xA0??"},            // nor is a surrogate
+      {"\xF4\x90\x80\x80", "\xF4???"},               // nor anything above U+10FFFF
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::shown_name(c.name), c.shown) << testing::PrintToString(c.name);
+  }
 }
 
 TEST(OutputFile, AppearsUnderItsNameOnlyOnCommit) {
@@ -252,6 +330,43 @@ TEST(OutputFile, AppearsUnderItsNameOnlyOnCommit) {
   EXPECT_EQ(written[1], 1);
   EXPECT_EQ(written.back(), 8);
   EXPECT_EQ(folder.names(), (std::set<std::string>{"out"}));
+}
+
+// A temporary name that would pass the limit for names loses whole characters from the end of the
+// target's name, so that a file left behind still shows which it was to become.
+TEST(OutputFile, TemporaryNameFitsTheLimitForNames) {
+#ifndef _WIN32
+  auto accented = [](std::size_t count) {
+    std::string name = "A";
+    while (count-- > 0) name += "\xC3\xA9";  // é, two bytes
+    return name;
+  };
+#endif
+  struct Case {
+    std::string target,
+        kept;  // `kept`: the part of the target's name the temporary name begins with
+  } cases[] = {
+      {"short.GIF", "short.GIF"},
+      {std::string(248, 'a'), std::string(248, 'a')},
+      {std::string(249, 'b'), std::string(248, 'b')},
+      {std::string(255, 'c'), std::string(248, 'c')},
+#ifndef _WIN32  // bytes here; UTF-16 units on Windows, where wine's host file system counts bytes
+      {accented(127), accented(123)},  // 255 bytes, cut to 247 rather than inside a character
+#endif
+  };
+  for (const Case& c : cases) {
+    TempFolder folder;
+    platform::OutputFile out(folder / c.target);
+    ASSERT_FALSE(out.failed()) << c.target.size();
+    const std::set<std::string> names = folder.names();
+    ASSERT_EQ(names.size(), 1u);
+    const std::string temporary = *names.begin();
+    EXPECT_EQ(temporary.size(), c.kept.size() + 7);
+    EXPECT_EQ(temporary.substr(0, c.kept.size()), c.kept);
+    EXPECT_EQ(temporary[c.kept.size()], '~');
+    ASSERT_TRUE(out.commit());
+    EXPECT_EQ(folder.names(), (std::set<std::string>{c.target}));
+  }
 }
 
 TEST(OutputFile, AbandonedOrFailedOutputLeavesNothingBehind) {

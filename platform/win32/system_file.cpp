@@ -19,9 +19,20 @@ Handle wrap(HANDLE handle) {
 }  // namespace
 
 Handle open_for_reading(const std::string& name) {
-  return wrap(CreateFileW(win32::wide(name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN,
-                          nullptr));
+  const HANDLE file =
+      CreateFileW(win32::wide(name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (file != INVALID_HANDLE_VALUE && GetFileType(file) != FILE_TYPE_DISK) {  // NUL, CON, a pipe
+    CloseHandle(file);
+    return no_handle;
+  }
+  return wrap(file);
+}
+
+bool exists(const std::string& name) {
+  if (GetFileAttributesW(win32::wide(name).c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+  const DWORD error = GetLastError();
+  return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
 }
 
 Handle create_new(const std::string& name, bool& exists) {
@@ -36,6 +47,45 @@ bool is_folder(const std::string& name) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+Earlier earlier_file(const std::string& name) {
+  // Windows files have no permission bits to carry over; a read-only file is not replaced, as
+  // MoveFileEx itself would refuse.
+  const DWORD attributes = GetFileAttributesW(win32::wide(name).c_str());
+  const bool read_only = attributes != INVALID_FILE_ATTRIBUTES &&
+                         (attributes & FILE_ATTRIBUTE_READONLY) &&
+                         !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+  return {!read_only, false, 0};
+}
+
+void set_mode(Handle, unsigned) {}
+
+bool identity(Handle handle, Identity& out) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(native(handle), &info)) return false;
+  out = {info.dwVolumeSerialNumber, std::uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow};
+  return true;
+}
+
+bool identity(const std::string& name, Identity& out) {
+  const HANDLE file = CreateFileW(win32::wide(name).c_str(), 0,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const bool known = identity(wrap(file), out);
+  CloseHandle(file);
+  return known;
+}
+
+std::size_t name_length(std::string_view name) {
+  if (name.empty()) return 0;
+  return static_cast<std::size_t>(
+      MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), nullptr, 0));
+}
+
+std::size_t longest_name(const std::string&) {
+  return 255;  // UTF-16 units, on every file system Windows writes
+}
+
 unsigned long unique_number() {
   return GetCurrentProcessId() * 2654435761UL ^ GetTickCount();
 }
@@ -43,6 +93,17 @@ unsigned long unique_number() {
 long read(Handle handle, unsigned char* area, std::size_t count) {
   DWORD got = 0;
   if (!ReadFile(native(handle), area, static_cast<DWORD>(count), &got, nullptr)) return -1;
+  return static_cast<long>(got);
+}
+
+long read_at(Handle handle, std::uint64_t position, unsigned char* area, std::size_t count) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(position);
+  at.OffsetHigh = static_cast<DWORD>(position >> 32);
+  DWORD got = 0;
+  if (!ReadFile(native(handle), area, static_cast<DWORD>(count), &got, &at)) {
+    return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+  }
   return static_cast<long>(got);
 }
 
@@ -89,23 +150,6 @@ void close_and_remove(Handle handle, const char* path) noexcept {
   CloseHandle(native(handle));
   wchar_t wide_path[4096];
   if (MultiByteToWideChar(CP_UTF8, 0, path, -1, wide_path, 4096) > 0) DeleteFileW(wide_path);
-}
-
-bool same_file(const std::string& a, const std::string& b) {
-  BY_HANDLE_FILE_INFORMATION info[2];
-  const std::string* names[2] = {&a, &b};
-  for (int i = 0; i < 2; ++i) {
-    const HANDLE file = CreateFileW(win32::wide(*names[i]).c_str(), 0,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    const bool known = GetFileInformationByHandle(file, &info[i]) != 0;
-    CloseHandle(file);
-    if (!known) return false;
-  }
-  return info[0].dwVolumeSerialNumber == info[1].dwVolumeSerialNumber &&
-         info[0].nFileIndexHigh == info[1].nFileIndexHigh &&
-         info[0].nFileIndexLow == info[1].nFileIndexLow;
 }
 
 }  // namespace platform::system
