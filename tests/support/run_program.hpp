@@ -15,7 +15,7 @@ struct RunOptions {
   // Standard output is a pipe whose reader goes away once it has read this many bytes (0: before
   // the program starts, as `| head -c 0`); -1: it reads to the end.
   long output_gone_after = -1;
-  bool no_argument_vector = false;  // started with argc == 0: not even the program's name
+  bool no_argument_vector = false;  // started with argc == 0: neither its name nor the arguments
   int ignored_signal = 0;           // ignored when the program starts, as under nohup
   // Sent once, as soon as the temporary file of the picture `temporary_of` ("NAME~xxxxxx")
   // appears in the folder. On Windows any value stands for Ctrl+Break, sent to the program's own
