@@ -160,7 +160,8 @@ TEST(Faults, OutOfMemoryAtEachAllocationStopsWith203AndLosesNothing) {
     for (long failing = 1; failing <= count; ++failing) {
       SCOPED_TRACE(std::string(program->label) + " allocation " + std::to_string(failing) + " of " +
                    std::to_string(count));
-      std::filesystem::remove(folder / b_picture);
+      for (const std::string& name : folder.names()) std::filesystem::remove(folder / name);
+      for (const auto& [name, bytes] : captures) folder.write(name, bytes);
       folder.write(a_picture, earlier);
       RunOptions options;
       options.environment = {{"GLT_FAIL_ALLOCATION", std::to_string(failing)}};
@@ -234,48 +235,68 @@ TEST(Faults, AConsoleThatGoesAwayCostsNoPicture) {
   }
 }
 
-const int interruptions[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// An interruption while the tall picture T is written, after A's picture is in place: T's
+// temporary file is removed, T's earlier picture and A's new one stay as they are, and the program
+// ends as that interruption ends a program. It is sent as soon as T's temporary file appears;
+// should it still come too late (T's picture in place, or the batch over), the run is repeated.
+void expect_interruption_loses_nothing(const ProgramUnderTest& program, int signal,
+                                       int interrupted_status, int interrupted_signal) {
+  TempFolder folder;
+  const std::map<std::string, Bytes> captures = {{"A.GLT", capture()}, {"T.GLT", tall_capture()}};
+  const Outcome normal = normal_run(program.path, captures, "*", folder);
+  const std::string tall = picture_of("T", program);
+  bool fell_inside = false;
+  for (int attempt = 0; attempt < 10 && !fell_inside; ++attempt) {
+    for (const std::string& name : folder.names()) std::filesystem::remove(folder / name);
+    for (const auto& [name, bytes] : captures) folder.write(name, bytes);
+    folder.write(tall, earlier);
+    RunOptions options;
+    options.signal_at_temporary = signal;
+    options.temporary_of = tall;
+    const RunResult run = run_program(program.path, {"*"}, folder.path(), options);
+    if (run.break_refused) {
+      GTEST_SKIP()
+          << "this console cannot send Ctrl+Break to the program (GenerateConsoleCtrlEvent "
+             "fails, as under wine)";
+    }
+    if (run.status == 0 && run.signal == 0) {  // the batch was over before the interruption
+      EXPECT_EQ(run.out, normal.out);
+      expect_files(folder, normal.files);
+      continue;
+    }
+    EXPECT_EQ(run.status, interrupted_status);
+    EXPECT_EQ(run.signal, interrupted_signal);
+    EXPECT_TRUE(starts_with(normal.out, run.out)) << "a normal run's text, cut short";
+    EXPECT_TRUE(starts_with(run.out, banner(program) + opening(folder, "A", program)));
+    std::map<std::string, Bytes> expected = normal.files;
+    fell_inside = folder.read(tall) == earlier;
+    if (fell_inside) expected[tall] = earlier;
+    expect_files(folder, expected, "no temporary file, the pictures untouched");
+  }
+  EXPECT_TRUE(fell_inside) << "the interruption never fell while the picture was written";
+}
 
-// A signal while the tall picture T is written, after A's picture is in place: T's temporary file
-// is removed, T's earlier picture and A's new one stay as they are, and the program ends by that
-// same signal. The signal is sent as soon as T's temporary file appears; should it still come too
-// late (T's picture in place, or the program ended), the run is repeated.
-TEST(Faults, AnInterruptionRemovesTheUnfinishedPicture) {
+TEST(Faults, AnInterruptingSignalRemovesTheUnfinishedPicture) {
 #ifdef _WIN32
   GTEST_SKIP() << "Windows has no signals; Ctrl+Break is tested on its own";
 #else
   for (const ProgramUnderTest* program : both) {
-    TempFolder folder;
-    const std::map<std::string, Bytes> captures = {{"A.GLT", capture()}, {"T.GLT", tall_capture()}};
-    const Outcome normal = normal_run(program->path, captures, "*", folder);
-    const std::string tall = picture_of("T", *program);
-    for (const int number : interruptions) {
+    for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
       SCOPED_TRACE(std::string(program->label) + " signal " + std::to_string(number));
-      bool fell_inside = false;
-      for (int attempt = 0; attempt < 10 && !fell_inside; ++attempt) {
-        for (const std::string& name : folder.names()) std::filesystem::remove(folder / name);
-        for (const auto& [name, bytes] : captures) folder.write(name, bytes);
-        folder.write(tall, earlier);
-        RunOptions options;
-        options.signal_at_temporary = number;
-        options.temporary_of = tall;
-        const RunResult run = run_program(program->path, {"*"}, folder.path(), options);
-        if (run.signal == 0) {  // the batch was over before the signal came
-          EXPECT_EQ(run.status, 0);
-          EXPECT_EQ(run.out, normal.out);
-          expect_files(folder, normal.files);
-          continue;
-        }
-        EXPECT_EQ(run.signal, number);
-        EXPECT_TRUE(starts_with(normal.out, run.out)) << "a normal run's text, cut short";
-        EXPECT_TRUE(starts_with(run.out, banner(*program) + opening(folder, "A", *program)));
-        std::map<std::string, Bytes> expected = normal.files;
-        fell_inside = folder.read(tall) == earlier;
-        if (fell_inside) expected[tall] = earlier;
-        expect_files(folder, expected, "no temporary file, the pictures untouched");
-      }
-      EXPECT_TRUE(fell_inside) << "the signal never fell while the picture was written";
+      expect_interruption_loses_nothing(*program, number, -1, number);
     }
+  }
+#endif
+}
+
+TEST(Faults, CtrlBreakRemovesTheUnfinishedPicture) {
+#ifndef _WIN32
+  GTEST_SKIP() << "Ctrl+Break is Windows's own; the signals are tested on their own";
+#else
+  const int ctrl_c_exit = static_cast<int>(0xC000013A);  // STATUS_CONTROL_C_EXIT
+  for (const ProgramUnderTest* program : both) {
+    SCOPED_TRACE(program->label);
+    expect_interruption_loses_nothing(*program, 1, ctrl_c_exit, 0);
   }
 #endif
 }
@@ -289,7 +310,7 @@ TEST(Faults, AnInterruptionIgnoredAtTheStartStaysIgnored) {
     TempFolder folder;
     const std::map<std::string, Bytes> captures = {{"A.GLT", capture()}, {"T.GLT", tall_capture()}};
     const Outcome normal = normal_run(program->path, captures, "*", folder);
-    for (const int number : interruptions) {
+    for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
       SCOPED_TRACE(std::string(program->label) + " signal " + std::to_string(number));
       for (const std::string& name : folder.names()) std::filesystem::remove(folder / name);
       for (const auto& [name, bytes] : captures) folder.write(name, bytes);

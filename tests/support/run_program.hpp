@@ -25,9 +25,10 @@ struct RunOptions {
 };
 
 struct RunResult {
-  int status = -1;  // exit status; -1 when the program did not exit normally
-  int signal = 0;   // the signal that ended the program, 0 when it exited
-  std::string out;  // standard output, byte for byte
+  int status = -1;             // exit status; -1 when the program did not exit normally
+  int signal = 0;              // the signal that ended the program, 0 when it exited
+  std::string out;             // standard output, byte for byte
+  bool break_refused = false;  // Windows: the console would not pass Ctrl+Break on
 };
 
 RunResult run_program(const std::string& program, const std::vector<std::string>& arguments,
