@@ -3,6 +3,9 @@
 #include "platform/process.hpp"
 
 int main(int argc, char** argv) {
+  platform::open_missing_standard_streams();  // first: before any file can take their place
+  platform::remove_unfinished_on_interruption();
+  platform::ignore_lost_output();
   platform::prepare_console();
   platform::stop_on_failed_new();
   return batch::run(platform::arguments(argc, argv), batch::this_program);

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/directory.hpp"
+#include "platform/process.hpp"
 #include "platform/unfinished_files.hpp"
 
 namespace platform {
@@ -77,24 +78,28 @@ std::string temporary_name(const std::string& target, unsigned attempt) {
   return folder + name + suffix;
 }
 
-// A new, empty temporary file beside the target, with the permission bits of an earlier file of
-// the target's name; fails when the rename could not or may not replace what is there: a folder,
-// or a file the user may not write.
+// A new, empty temporary file beside the target, remembered as unfinished, with the permission
+// bits of an earlier file of the target's name; fails when the rename could not or may not
+// replace what is there: a folder, or a file the user may not write. The name is made before the
+// file, and nothing is allocated between creating and remembering it, so that neither an
+// interruption nor memory running out can fall between the two.
 system::Handle create_beside(const std::string& target, std::string& temporary) {
   if (system::is_folder(target)) return system::no_handle;
   const system::Earlier earlier = system::earlier_file(target);
   if (!earlier.replaceable) return system::no_handle;
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = temporary_name(target, attempt);
+    temporary = temporary_name(target, attempt);
     bool exists = false;
-    const system::Handle handle = system::create_new(name, exists);
+    const InterruptionsHeld held;
+    const system::Handle handle = system::create_new(temporary, exists);
     if (handle != system::no_handle) {
+      remember_unfinished(handle, temporary);
       if (earlier.has_mode) system::set_mode(handle, earlier.mode);
-      temporary = name;
       return handle;
     }
     if (!exists) break;
   }
+  temporary.clear();
   return system::no_handle;
 }
 
@@ -140,7 +145,6 @@ OutputFile::OutputFile(std::string target)
     failed_ = true;
     return;
   }
-  remember_unfinished(handle_, temporary_);
   system::Identity file;
   if (system::identity(handle_, file)) identity_ = file;  // the target's, once renamed
 }
@@ -183,7 +187,7 @@ void OutputFile::seek(std::uint64_t position) {
 bool OutputFile::commit() {
   drain();
   if (handle_ == system::no_handle) return false;
-  forget_unfinished(handle_);
+  const system::Handle remembered = handle_;
   bool done = !failed_ && system::flush_to_disk(handle_);
   done = system::close(handle_) && done;
   handle_ = system::no_handle;
@@ -192,17 +196,20 @@ bool OutputFile::commit() {
   if (done) temporary_.clear();  // it is the target now
   if (done && identity_) written_files().insert(*identity_);
   discard();
+  forget_unfinished(remembered);
   return done;
 }
 
+// The temporary file is forgotten only once it is gone: until then a stop removes it.
 void OutputFile::discard() {
+  const system::Handle remembered = handle_;
   if (handle_ != system::no_handle) {
-    forget_unfinished(handle_);
     system::close(handle_);
     handle_ = system::no_handle;
   }
   if (!temporary_.empty()) system::remove(temporary_);
   temporary_.clear();
+  if (remembered != system::no_handle) forget_unfinished(remembered);
 }
 
 }  // namespace platform

@@ -1,4 +1,5 @@
-// The process's side of the system: its arguments and its console.
+// The process's side of the system: its standard streams, the signals that end it, its arguments
+// and its console.
 #pragma once
 
 #include <string>
@@ -6,7 +7,31 @@
 
 namespace platform {
 
-// The arguments after the program's name, in UTF-8.
+// Opens each standard stream that the caller left closed on the null device, so that no file the
+// converters open can take its place and receive console text. Called before anything else.
+void open_missing_standard_streams();
+
+// An interruption (Ctrl+C, a termination request, a closed terminal) removes the temporary file
+// of the picture being written and then ends the process as that interruption would have. One
+// the caller already had ignored stays ignored, as under nohup.
+void remove_unfinished_on_interruption();
+
+// While one lives, an interruption waits: a temporary file is created and remembered as
+// unfinished in one step, so that no interruption falls between the two. Not nested.
+class InterruptionsHeld {
+ public:
+  InterruptionsHeld();
+  ~InterruptionsHeld();
+  InterruptionsHeld(const InterruptionsHeld&) = delete;
+  InterruptionsHeld& operator=(const InterruptionsHeld&) = delete;
+};
+
+// A console that goes away, or a file that reaches the size limit, becomes a failed write instead
+// of the end of the process: console text that cannot be written is dropped, the picture gets its
+// "Could not write" line.
+void ignore_lost_output();
+
+// The arguments after the program's name, in UTF-8; none when the caller gave not even a name.
 std::vector<std::string> arguments(int argc, char** argv);
 
 // Sets standard output up for the converters' bytes: no line-end translation, UTF-8 names.

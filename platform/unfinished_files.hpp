@@ -1,6 +1,6 @@
 // The temporary files of pictures still being written. When the process has to stop before a
-// picture is complete (memory run out, an interrupting signal), every one of them is closed and
-// removed, so that no half picture is left beside the captures.
+// picture is complete (memory run out, an interruption), every one of them is closed and removed,
+// so that no half picture is left beside the captures.
 #pragma once
 
 #include <string>
@@ -12,10 +12,13 @@ namespace platform {
 // Remembers an open temporary file until forget_unfinished(); the path is copied now, so that
 // removing it later needs no memory.
 void remember_unfinished(system::Handle handle, const std::string& path);
+// Called once the file has been put in place or removed. Until then a stop still removes it;
+// closing its handle again at that point is harmless, as the process is ending.
 void forget_unfinished(system::Handle handle);
 
 // Closes and removes every file still remembered. Allocates nothing and takes no lock, so that a
-// signal handler may call it.
+// signal handler, or on Windows the console's control handler on its own thread, may call it
+// while remember_unfinished() or forget_unfinished() is half done.
 void remove_unfinished() noexcept;
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "platform/process.hpp"
 #include "tests/support/folder_entries.hpp"
 #include "tests/support/programs.hpp"
 #include "tests/support/run_program.hpp"
@@ -753,6 +754,29 @@ TEST(Batch, ControlCharactersOfNamesAreShownAsQuestionMarks) {
                     {stem + ".{EXT}"}});
   }
   run_folder_rows(rows);
+}
+
+// A caller may start a program with no argument vector at all (execve with argc == 0): that is no
+// argument, so the same banner and syntax text as a run without any argument. Linux since 5.18
+// hands such a program an empty name instead, so the platform's reading of the arguments is
+// checked on its own as well.
+TEST(Batch, AnEmptyArgumentVectorShowsTheSyntax) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a Windows program always gets its command line, whose first word is its name";
+#else
+  char* no_arguments[] = {nullptr};
+  EXPECT_TRUE(platform::arguments(0, no_arguments).empty());
+  TempFolder folder;
+  folder.write("A.GLT", standard_capture());
+  for (const ProgramUnderTest* program : all_programs) {
+    RunOptions options;
+    options.no_argument_vector = true;
+    const RunResult run = run_program(program->path, {"A"}, folder.path(), options);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, run_program(program->path, {}, folder.path()).out) << program->label;
+  }
+  EXPECT_EQ(folder.names(), (std::set<std::string>{"A.GLT"})) << "nothing converted";
+#endif
 }
 
 }  // namespace

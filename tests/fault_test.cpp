@@ -1,9 +1,12 @@
 // Faults around the conversions: an output name taken by a folder, a disk that fills up, memory
-// running out at each allocation in turn, reads that fail or meet a capture shrunk since it was
-// opened, and earlier pictures with their permission bits. No fault may cost a file.
+// running out at each allocation in turn, closed standard streams, a console that goes away,
+// interruptions, reads that fail or meet a capture shrunk since it was opened, and earlier
+// pictures with their permission bits. No fault may cost a file.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
+#include <map>
 
 #include "tests/support/captures.hpp"
 #include "tests/support/folder_entries.hpp"
@@ -22,17 +25,75 @@ Bytes capture() {
   return build(capture_cases()[0]).file_bytes();
 }
 
+// The tallest picture, 8 x 32768: long enough in the writing for a signal to fall inside it.
+Bytes tall_capture() {
+  for (const CaptureCase& c : capture_cases()) {
+    if (std::string(c.label) == "tallest 8x32768") return build(c).file_bytes();
+  }
+  throw std::logic_error("no tall capture");
+}
+
 std::string opening(const TempFolder& folder, const std::string& base,
                     const ProgramUnderTest& program) {
   return lines({"Converting " + folder / (base + ".GLT"),
                 "to " + folder / (base + "." + program.extension)});
 }
 
+std::string picture_of(const std::string& base, const ProgramUnderTest& program) {
+  return base + "." + program.extension;
+}
+
+// What a run without any fault leaves: its console text and every file of the folder.
+struct Outcome {
+  std::string out;
+  std::map<std::string, Bytes> files;
+};
+
+std::map<std::string, Bytes> contents(const TempFolder& folder) {
+  std::map<std::string, Bytes> files;
+  for (const std::string& name : folder.names()) files[name] = folder.read(name);
+  return files;
+}
+
+// Runs `program` over `mask` in a folder of its own holding `captures`, without any fault.
+Outcome normal_run(const std::string& program, const std::map<std::string, Bytes>& captures,
+                   const std::string& mask, const TempFolder& like) {
+  TempFolder folder;
+  for (const auto& [name, bytes] : captures) folder.write(name, bytes);
+  const RunResult run = run_program(program, {mask}, folder.path());
+  EXPECT_EQ(run.status, 0);
+  // The console names the folder: say it as if the run had been in `like`.
+  std::string out = run.out;
+  const std::string from = TempFolder::join(folder.path(), ""),
+                    to = TempFolder::join(like.path(), "");
+  for (std::size_t at = 0; (at = out.find(from, at)) != std::string::npos; at += to.size()) {
+    out.replace(at, from.size(), to);
+  }
+  return {out, contents(folder)};
+}
+
+// The folder holds exactly these files, with these bytes.
+void expect_files(const TempFolder& folder, const std::map<std::string, Bytes>& expected,
+                  const char* why = "") {
+  std::set<std::string> names;
+  for (const auto& entry : expected) names.insert(entry.first);
+  EXPECT_EQ(folder.names(), names) << why;
+  for (const auto& [name, bytes] : expected) {
+    if (folder.names().count(name) != 0) {
+      EXPECT_TRUE(folder.read(name) == bytes) << name << " differs";
+    }
+  }
+}
+
+bool starts_with(const std::string& text, const std::string& start) {
+  return text.compare(0, start.size(), start) == 0;
+}
+
 TEST(Faults, OutputNameTakenByAFolder) {
   for (const ProgramUnderTest* program : all_programs) {
     TempFolder folder;
     folder.write("A.GLT", capture());
-    const std::string picture = std::string("A.") + program->extension;
+    const std::string picture = picture_of("A", *program);
     std::filesystem::create_directory(folder / picture);
     const RunResult run = run_program(program->path, {"A"}, folder.path());
     EXPECT_EQ(run.status, 0);
@@ -51,6 +112,8 @@ long whole_picture_size(const ProgramUnderTest& program) {
   return static_cast<long>(folder.read(std::string("A.") + program.extension).size());
 }
 
+// The size limit (ulimit -f) as a full disk: the program itself ignores SIGXFSZ, so the write
+// fails instead of ending the process, and the batch goes on with the next capture.
 TEST(Faults, DiskFullPartWayKeepsTheEarlierPicture) {
 #ifdef _WIN32
   GTEST_SKIP() << "Windows has no file size limit to set for one process; the Linux run fills it";
@@ -60,55 +123,219 @@ TEST(Faults, DiskFullPartWayKeepsTheEarlierPicture) {
     for (const long limit : {0L, 1000L, whole_picture_size(*program) - 1}) {
       SCOPED_TRACE(std::string(program->label) + " limit " + std::to_string(limit));
       TempFolder folder;
-      folder.write("A.GLT", capture());
-      const std::string picture = std::string("A.") + program->extension;
-      folder.write(picture, earlier);
+      std::string expected = banner(*program);
+      for (const char* base : {"A", "B"}) {
+        folder.write(std::string(base) + ".GLT", capture());
+        folder.write(picture_of(base, *program), earlier);
+        const std::string failure =
+            lines({"Could not write " + folder / picture_of(base, *program)});
+        expected += opening(folder, base, *program) +
+                    (program->compresses ? gif_progress(204, "Failed.") + failure : failure);
+      }
       RunOptions options;
       options.file_size_limit = limit;
-      const RunResult run = run_program(program->path, {"A"}, folder.path(), options);
+      const RunResult run = run_program(program->path, {"*"}, folder.path(), options);
+      EXPECT_EQ(run.signal, 0);
       EXPECT_EQ(run.status, 0);
-      const std::string failure = lines({"Could not write " + folder / picture});
-      const std::string tail =
-          program->compresses ? gif_progress(204, "Failed.") + failure : failure;
-      EXPECT_EQ(run.out, banner(*program) + opening(folder, "A", *program) + tail);
-      EXPECT_EQ(folder.read(picture), earlier);
-      EXPECT_EQ(folder.names(), (std::set<std::string>{"A.GLT", picture}))
+      EXPECT_EQ(run.out, expected);
+      for (const char* base : {"A", "B"})
+        EXPECT_EQ(folder.read(picture_of(base, *program)), earlier);
+      EXPECT_EQ(folder.names(), (std::set<std::string>{"A.GLT", "B.GLT", picture_of("A", *program),
+                                                       picture_of("B", *program)}))
           << "no temporary file left";
     }
   }
 }
 
-// One capture takes ten blocks: the input's buffer, eight plane halves and the output's buffer
-// (the output's before the planes in glt2bmp). glt2png then takes seven more: its scanlines, its
-// IDAT chunk and zlib's five (deflate's state, window, hash chains, hash heads and pending
-// output). The block after those is the second capture's input buffer.
-TEST(Faults, OutOfMemoryStopsWith203AndLosesNothing) {
+// The seam counts every allocation of a run, blocks and operator new alike; a run without fault
+// says how many there are, and each of them is then made to fail in turn. Whatever fails, the
+// process reports it last and stops with 203, leaves no temporary file, and each picture is either
+// the earlier one or complete.
+TEST(Faults, OutOfMemoryAtEachAllocationStopsWith203AndLosesNothing) {
   for (const ProgramUnderTest* program : all_programs) {
-    const int next_capture = program->blocks_per_capture + 1;
-    for (int failing = 1; failing <= next_capture; ++failing) {
-      SCOPED_TRACE(std::string(program->label) + " block " + std::to_string(failing));
-      TempFolder folder;
-      folder.write("A.GLT", capture());
-      folder.write("B.GLT", capture());
-      const std::string picture = std::string("A.") + program->extension;
-      folder.write(picture, earlier);
+    const std::string a_picture = picture_of("A", *program), b_picture = picture_of("B", *program);
+    const std::map<std::string, Bytes> captures = {{"A.GLT", capture()}, {"B.GLT", capture()}};
+    TempFolder folder, counter;
+    RunOptions counting;
+    counting.environment = {{"GLT_COUNT_ALLOCATIONS", counter / "count"}};
+    for (const auto& [name, bytes] : captures) folder.write(name, bytes);
+    const RunResult full = run_program(program->seam_path, {"*"}, folder.path(), counting);
+    ASSERT_EQ(full.status, 0);
+    const std::map<std::string, Bytes> complete = contents(folder);
+    const Bytes count_text = counter.read("count");
+    const long count = std::stol(std::string(count_text.begin(), count_text.end()));
+    ASSERT_GE(count, 20) << "at least the ten blocks of each capture";
+
+    const std::string report = "Out of memory: the conversion stops here.\r\n";
+    for (long failing = 1; failing <= count; ++failing) {
+      SCOPED_TRACE(std::string(program->label) + " allocation " + std::to_string(failing) + " of " +
+                   std::to_string(count));
+      for (const std::string& name : folder.names()) std::filesystem::remove(folder / name);
+      for (const auto& [name, bytes] : captures) folder.write(name, bytes);
+      folder.write(a_picture, earlier);
       RunOptions options;
       options.environment = {{"GLT_FAIL_ALLOCATION", std::to_string(failing)}};
       const RunResult run = run_program(program->seam_path, {"*"}, folder.path(), options);
       EXPECT_EQ(run.status, 203);
-      const std::string report = "Out of memory: the conversion stops here.\r\n";
       ASSERT_GE(run.out.size(), report.size());
-      EXPECT_EQ(run.out.substr(run.out.size() - report.size()), report);
-      EXPECT_EQ(run.out.find("B.GLT"), std::string::npos) << "the batch stops";
-      std::set<std::string> files{"A.GLT", "B.GLT", picture};
-      EXPECT_EQ(folder.names(), files) << "no temporary file left";
-      if (failing < next_capture) {
-        EXPECT_EQ(folder.read(picture), earlier);
-      } else {
-        EXPECT_NE(folder.read(picture), earlier);
+      const std::string before = run.out.substr(0, run.out.size() - report.size());
+      EXPECT_EQ(run.out.substr(before.size()), report);
+      EXPECT_TRUE(starts_with(full.out, before)) << "a normal run's text up to the report:\n"
+                                                 << before;
+      const std::set<std::string> names = folder.names();
+      std::set<std::string> expected = {"A.GLT", "B.GLT", a_picture};
+      if (names.count(b_picture) != 0) expected.insert(b_picture);
+      EXPECT_EQ(names, expected) << "no temporary file left";
+      const Bytes a = folder.read(a_picture);
+      EXPECT_TRUE(a == earlier || a == complete.at(a_picture)) << "the earlier picture or all";
+      if (names.count(b_picture) != 0) {
+        EXPECT_EQ(folder.read(b_picture), complete.at(b_picture));
+        EXPECT_EQ(a, complete.at(a_picture));
       }
     }
   }
+}
+
+// Whatever standard stream is closed at the start, the console text never reaches a file: the
+// picture is a normal run's, byte for byte, and so is the console text where it can be seen.
+TEST(Faults, ClosedStandardStreamsTakeNoFile) {
+  const std::vector<int> rows[] = {{0}, {1}, {2}, {0, 1}, {0, 2}, {1, 2}, {0, 1, 2}};
+  for (const ProgramUnderTest* program : all_programs) {
+    TempFolder folder;
+    const std::map<std::string, Bytes> captures = {{"A.GLT", capture()}, {"B.GLT", capture()}};
+    const Outcome normal = normal_run(program->path, captures, "*", folder);
+    for (const std::vector<int>& closed : rows) {
+      std::string label = std::string(program->label) + " without";
+      for (const int descriptor : closed) label += " " + std::to_string(descriptor);
+      SCOPED_TRACE(label);
+      for (const auto& [name, bytes] : captures) folder.write(name, bytes);
+      folder.write(picture_of("A", *program), earlier);
+      RunOptions options;
+      options.closed_streams = closed;
+      const RunResult run = run_program(program->path, {"*"}, folder.path(), options);
+      EXPECT_EQ(run.status, 0);
+      const bool output_closed = std::find(closed.begin(), closed.end(), 1) != closed.end();
+      EXPECT_EQ(run.out, output_closed ? "" : normal.out);
+      expect_files(folder, normal.files);
+    }
+  }
+}
+
+// A console whose reader has gone (`glt2gif '*' | head -c 0`, or `| head -1` part way): every
+// console write fails, and every capture is still converted exactly as with a console.
+TEST(Faults, AConsoleThatGoesAwayCostsNoPicture) {
+  for (const ProgramUnderTest* program : all_programs) {
+    TempFolder folder;
+    const std::map<std::string, Bytes> captures = {
+        {"A.GLT", capture()}, {"B.GLT", tall_capture()}, {"C.GLT", capture()}};
+    const Outcome normal = normal_run(program->path, captures, "*", folder);
+    for (const long gone_after : {0L, 1L}) {
+      SCOPED_TRACE(std::string(program->label) + " reader gone after " +
+                   std::to_string(gone_after) + " bytes");
+      for (const std::string& name : folder.names()) std::filesystem::remove(folder / name);
+      for (const auto& [name, bytes] : captures) folder.write(name, bytes);
+      RunOptions options;
+      options.output_gone_after = gone_after;
+      const RunResult run = run_program(program->path, {"*"}, folder.path(), options);
+      EXPECT_EQ(run.signal, 0);
+      EXPECT_EQ(run.status, 0);
+      EXPECT_TRUE(starts_with(normal.out, run.out));
+      expect_files(folder, normal.files);
+    }
+  }
+}
+
+// An interruption while the tall picture T is written, after A's picture is in place: T's
+// temporary file is removed, T's earlier picture and A's new one stay as they are, and the program
+// ends as that interruption ends a program. It is sent as soon as T's temporary file appears;
+// should it still come too late (T's picture in place, or the batch over), the run is repeated.
+void expect_interruption_loses_nothing(const ProgramUnderTest& program, int signal,
+                                       int interrupted_status, int interrupted_signal) {
+  TempFolder folder;
+  const std::map<std::string, Bytes> captures = {{"A.GLT", capture()}, {"T.GLT", tall_capture()}};
+  const Outcome normal = normal_run(program.path, captures, "*", folder);
+  const std::string tall = picture_of("T", program);
+  bool fell_inside = false;
+  for (int attempt = 0; attempt < 10 && !fell_inside; ++attempt) {
+    for (const std::string& name : folder.names()) std::filesystem::remove(folder / name);
+    for (const auto& [name, bytes] : captures) folder.write(name, bytes);
+    folder.write(tall, earlier);
+    RunOptions options;
+    options.signal_at_temporary = signal;
+    options.temporary_of = tall;
+    const RunResult run = run_program(program.path, {"*"}, folder.path(), options);
+    if (run.break_refused) {
+      GTEST_SKIP()
+          << "this console cannot send Ctrl+Break to the program (GenerateConsoleCtrlEvent "
+             "fails, as under wine)";
+    }
+    if (run.status == 0 && run.signal == 0) {  // the batch was over before the interruption
+      EXPECT_EQ(run.out, normal.out);
+      expect_files(folder, normal.files);
+      continue;
+    }
+    EXPECT_EQ(run.status, interrupted_status);
+    EXPECT_EQ(run.signal, interrupted_signal);
+    EXPECT_TRUE(starts_with(normal.out, run.out)) << "a normal run's text, cut short";
+    EXPECT_TRUE(starts_with(run.out, banner(program) + opening(folder, "A", program)));
+    std::map<std::string, Bytes> expected = normal.files;
+    fell_inside = folder.read(tall) == earlier;
+    if (fell_inside) expected[tall] = earlier;
+    expect_files(folder, expected, "no temporary file, the pictures untouched");
+  }
+  EXPECT_TRUE(fell_inside) << "the interruption never fell while the picture was written";
+}
+
+TEST(Faults, AnInterruptingSignalRemovesTheUnfinishedPicture) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no signals; Ctrl+Break is tested on its own";
+#else
+  for (const ProgramUnderTest* program : all_programs) {
+    for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+      SCOPED_TRACE(std::string(program->label) + " signal " + std::to_string(number));
+      expect_interruption_loses_nothing(*program, number, -1, number);
+    }
+  }
+#endif
+}
+
+TEST(Faults, CtrlBreakRemovesTheUnfinishedPicture) {
+#ifndef _WIN32
+  GTEST_SKIP() << "Ctrl+Break is Windows's own; the signals are tested on their own";
+#else
+  const int ctrl_c_exit = static_cast<int>(0xC000013A);  // STATUS_CONTROL_C_EXIT
+  for (const ProgramUnderTest* program : all_programs) {
+    SCOPED_TRACE(program->label);
+    expect_interruption_loses_nothing(*program, 1, ctrl_c_exit, 0);
+  }
+#endif
+}
+
+// The same signals, ignored by the caller before the start (nohup): the batch runs as without.
+TEST(Faults, AnInterruptionIgnoredAtTheStartStaysIgnored) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no signals to ignore; a disabled Ctrl+C never reaches the program";
+#else
+  for (const ProgramUnderTest* program : all_programs) {
+    TempFolder folder;
+    const std::map<std::string, Bytes> captures = {{"A.GLT", capture()}, {"T.GLT", tall_capture()}};
+    const Outcome normal = normal_run(program->path, captures, "*", folder);
+    for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+      SCOPED_TRACE(std::string(program->label) + " signal " + std::to_string(number));
+      for (const std::string& name : folder.names()) std::filesystem::remove(folder / name);
+      for (const auto& [name, bytes] : captures) folder.write(name, bytes);
+      RunOptions options;
+      options.ignored_signal = number;
+      options.signal_at_temporary = number;
+      options.temporary_of = picture_of("T", *program);
+      const RunResult run = run_program(program->path, {"*"}, folder.path(), options);
+      EXPECT_EQ(run.signal, 0);
+      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(run.out, normal.out);
+      expect_files(folder, normal.files);
+    }
+  }
+#endif
 }
 
 // Reads of the capture A.GLT that fail, injected by strace into the Nth read(2) of that file: an

@@ -1,8 +1,93 @@
 #include "platform/process.hpp"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/unfinished_files.hpp"
+
 namespace platform {
+namespace {
+
+constexpr int interruptions[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+sigset_t mask_before_hold;
+
+sigset_t interruption_set() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int number : interruptions) sigaddset(&set, number);
+  return set;
+}
+
+// Runs with every interruption blocked. Only async-signal-safe calls: the registry's removal,
+// sigaction, sigprocmask, raise.
+void end_by_interruption(int number) {
+  remove_unfinished();
+  struct sigaction action = {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(number, &action, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, number);
+  ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  ::raise(number);  // ends the process with this signal's own status
+  ::_exit(128 + number);
+}
+
+// The null device on `descriptor`, or, where there is none, an empty pipe: reads end at once,
+// writes fail.
+void open_on_nothing(int descriptor) {
+  int opened = ::open("/dev/null", descriptor == 0 ? O_RDONLY : O_WRONLY);
+  if (opened < 0) {
+    int ends[2];
+    if (::pipe(ends) != 0) return;
+    opened = descriptor == 0 ? ends[0] : ends[1];
+    ::close(descriptor == 0 ? ends[1] : ends[0]);
+  }
+  if (opened != descriptor) {
+    ::dup2(opened, descriptor);
+    ::close(opened);
+  }
+}
+
+}  // namespace
+
+void open_missing_standard_streams() {
+  for (int descriptor = 0; descriptor <= 2; ++descriptor) {
+    if (::fcntl(descriptor, F_GETFD) < 0 && errno == EBADF) open_on_nothing(descriptor);
+  }
+}
+
+void remove_unfinished_on_interruption() {
+  struct sigaction action = {};
+  action.sa_handler = end_by_interruption;
+  action.sa_mask = interruption_set();
+  for (const int number : interruptions) {
+    struct sigaction before;
+    if (::sigaction(number, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+    ::sigaction(number, &action, nullptr);
+  }
+}
+
+void ignore_lost_output() {
+  ::signal(SIGPIPE, SIG_IGN);  // a console that went away: the write fails with EPIPE
+  ::signal(SIGXFSZ, SIG_IGN);  // the file size limit: the write fails with EFBIG
+}
+
+InterruptionsHeld::InterruptionsHeld() {
+  const sigset_t set = interruption_set();
+  ::sigprocmask(SIG_BLOCK, &set, &mask_before_hold);
+}
+
+InterruptionsHeld::~InterruptionsHeld() {
+  ::sigprocmask(SIG_SETMASK, &mask_before_hold, nullptr);  // one that came meanwhile runs now
+}
 
 std::vector<std::string> arguments(int argc, char** argv) {
+  if (argc < 1) return {};  // started with an empty argument vector
   return {argv + 1, argv + argc};
 }
 

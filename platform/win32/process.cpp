@@ -6,11 +6,76 @@
 #include <io.h>
 #include <shellapi.h>
 
+#include <atomic>
 #include <cstdio>
 
+#include "platform/unfinished_files.hpp"
 #include "platform/win32/utf.hpp"
 
 namespace platform {
+namespace {
+
+std::atomic<bool> creating{false};  // an InterruptionsHeld lives
+
+bool usable(HANDLE handle) {
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return false;
+  SetLastError(NO_ERROR);
+  return GetFileType(handle) != FILE_TYPE_UNKNOWN || GetLastError() == NO_ERROR;
+}
+
+// Runs on a thread of its own, which the system starts for the event. The main thread goes on
+// meanwhile, so the process is ended here without running any of its exit code.
+BOOL WINAPI end_by_interruption(DWORD event) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) {
+    return FALSE;
+  }
+  while (creating.load()) Sleep(1);
+  remove_unfinished();
+  TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);  // the status Ctrl+C gives
+  return TRUE;
+}
+
+}  // namespace
+
+// Both the system's standard handle and the C runtime's descriptor: console text goes through the
+// descriptor, and a missing one could otherwise be given to a file the program opens.
+void open_missing_standard_streams() {
+  const DWORD kinds[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+  for (int descriptor = 0; descriptor <= 2; ++descriptor) {
+    if (usable(GetStdHandle(kinds[descriptor]))) continue;
+    const HANDLE nothing = CreateFileW(L"NUL", descriptor == 0 ? GENERIC_READ : GENERIC_WRITE,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (nothing == INVALID_HANDLE_VALUE) continue;
+    const int opened = _open_osfhandle(reinterpret_cast<intptr_t>(nothing),
+                                       descriptor == 0 ? _O_RDONLY : _O_WRONLY | _O_BINARY);
+    if (opened < 0) {
+      CloseHandle(nothing);
+      continue;
+    }
+    if (opened != descriptor) {
+      _dup2(opened, descriptor);
+      _close(opened);
+    }
+    SetStdHandle(kinds[descriptor], reinterpret_cast<HANDLE>(_get_osfhandle(descriptor)));
+  }
+}
+
+// Ctrl+C that the caller disabled (a process started in a new process group, for one) never
+// reaches the handler: it stays ignored.
+void remove_unfinished_on_interruption() {
+  SetConsoleCtrlHandler(end_by_interruption, TRUE);
+}
+
+void ignore_lost_output() {}  // no signals here: a write that cannot be done simply fails
+
+InterruptionsHeld::InterruptionsHeld() {
+  creating.store(true);
+}
+
+InterruptionsHeld::~InterruptionsHeld() {
+  creating.store(false);
+}
 
 std::vector<std::string> arguments(int, char**) {
   int count = 0;

@@ -11,14 +11,27 @@ namespace testing_support {
 
 struct RunOptions {
   std::vector<std::pair<std::string, std::string>> environment;  // added to the test's own
-  long file_size_limit = -1;  // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored; -1: none
-  bool as_nobody = false;     // when the tests run as root, the program runs as user 65534
+  long file_size_limit = -1;                                     // RLIMIT_FSIZE in bytes; -1: none
+  bool as_nobody = false;           // when the tests run as root, the program runs as user 65534
+  std::vector<int> closed_streams;  // standard descriptors (0, 1, 2) the program starts without
+  // Standard output is a pipe whose reader goes away once it has read this many bytes (0: before
+  // the program starts, as `| head -c 0`); -1: it reads to the end.
+  long output_gone_after = -1;
+  bool no_argument_vector = false;  // started with argc == 0: neither its name nor the arguments
+  int ignored_signal = 0;           // ignored when the program starts, as under nohup
+  // Sent once, as soon as the temporary file of the picture `temporary_of` ("NAME~xxxxxx")
+  // appears in the folder. On Windows any value stands for Ctrl+Break, sent to the program's own
+  // process group.
+  int signal_at_temporary = 0;
+  std::string temporary_of;
 };
 
 struct RunResult {
-  int status = -1;  // exit status; -1 when the program did not exit normally
-  std::string out;  // standard output, byte for byte
-  std::string err;  // standard error, byte for byte
+  int status = -1;             // exit status; -1 when the program did not exit normally
+  int signal = 0;              // the signal that ended the program, 0 when it exited
+  std::string out;             // standard output, byte for byte
+  std::string err;             // standard error, byte for byte
+  bool break_refused = false;  // Windows: the console would not pass Ctrl+Break on
 };
 
 RunResult run_program(const std::string& program, const std::vector<std::string>& arguments,

@@ -37,8 +37,56 @@ std::string read_all(HANDLE read_end) {
   return text;
 }
 
+bool closed(const RunOptions& options, int descriptor) {
+  for (const int d : options.closed_streams) {
+    if (d == descriptor) return true;
+  }
+  return false;
+}
+
+bool temporary_exists(const std::string& folder, const std::string& picture) {
+  WIN32_FIND_DATAW entry;
+  const HANDLE search = FindFirstFileW(wide(folder + "\\" + picture + "~*").c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  FindClose(search);
+  return true;
+}
+
+// Reads what the pipe holds now, without waiting; false once the writing side has gone.
+bool read_available(HANDLE pipe, std::string& out) {
+  DWORD available = 0;
+  if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr)) return false;
+  while (available > 0) {
+    char chunk[4096];
+    DWORD got = 0;
+    if (!ReadFile(pipe, chunk, available < sizeof chunk ? available : sizeof chunk, &got, nullptr))
+      return false;
+    out.append(chunk, got);
+    available -= got;
+  }
+  return true;
+}
+
+// Reads the output while watching the folder; Ctrl+Break as soon as the temporary file appears.
+void break_at_temporary(const PROCESS_INFORMATION& process, HANDLE output,
+                        const std::string& folder, const std::string& picture, RunResult& result) {
+  bool sent = false;
+  for (;;) {
+    const bool ended = WaitForSingleObject(process.hProcess, sent ? 10 : 0) != WAIT_TIMEOUT;
+    read_available(output, result.out);
+    if (ended) break;
+    if (!sent && temporary_exists(folder, picture)) {
+      sent = true;
+      result.break_refused = !GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, process.dwProcessId);
+    }
+  }
+  CloseHandle(output);
+}
+
 }  // namespace
 
+// A missing standard stream is a null handle; a signal is Ctrl+Break, sent to the program's own
+// process group.
 RunResult run_program(const std::string& program, const std::vector<std::string>& arguments,
                       const std::string& folder, const RunOptions& options) {
   std::wstring command = quoted(program);
@@ -53,32 +101,48 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
   }
   SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
   SetHandleInformation(error_read_end, HANDLE_FLAG_INHERIT, 0);
+  if (options.output_gone_after == 0) {
+    CloseHandle(read_end);
+    read_end = nullptr;
+  }
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  startup.hStdOutput = write_end;
-  startup.hStdError = error_write_end;
+  startup.hStdInput = closed(options, 0) ? nullptr : GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = closed(options, 1) ? nullptr : write_end;
+  startup.hStdError = closed(options, 2) ? nullptr : error_write_end;
   for (const auto& [name, value] : options.environment) {
     SetEnvironmentVariableW(wide(name).c_str(), wide(value).c_str());
   }
+  const DWORD flags = options.signal_at_temporary != 0 ? CREATE_NEW_PROCESS_GROUP : 0;
   PROCESS_INFORMATION process{};
-  const BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                      wide(folder).c_str(), &startup, &process);
+  const BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, flags,
+                                      nullptr, wide(folder).c_str(), &startup, &process);
   for (const auto& [name, value] : options.environment)
     SetEnvironmentVariableW(wide(name).c_str(), nullptr);
   CloseHandle(write_end);
   CloseHandle(error_write_end);
   RunResult result;
   if (!started) {
-    CloseHandle(read_end);
+    if (read_end != nullptr) CloseHandle(read_end);
     CloseHandle(error_read_end);
     return result;
   }
   std::thread error_reader([&] { result.err = read_all(error_read_end); });
-  result.out = read_all(read_end);
+  if (options.signal_at_temporary != 0) {
+    break_at_temporary(process, read_end, folder, options.temporary_of, result);
+  } else if (read_end != nullptr) {
+    char chunk[4096];
+    DWORD got = 0;
+    while (ReadFile(read_end, chunk, sizeof chunk, &got, nullptr) && got > 0) {
+      result.out.append(chunk, got);
+      if (options.output_gone_after > 0 &&
+          result.out.size() >= std::size_t(options.output_gone_after))
+        break;
+    }
+    CloseHandle(read_end);
+  }
   error_reader.join();
-  CloseHandle(read_end);
   CloseHandle(error_read_end);
   WaitForSingleObject(process.hProcess, INFINITE);
   DWORD status = 0;
