@@ -1,58 +1,78 @@
 #include "gif/lzw_encoder.hpp"
 
 namespace gif {
+namespace {
 
-LzwEncoder::LzwEncoder(platform::ByteSink& out) : out_(out), child_(table_size * 256, 0) {}
+// A slot holds key << 12 | code, the key being the string's prefix code << 8 | its last byte;
+// 0 is a free slot (no string has code 0).
+constexpr unsigned slot_bits = 13;
+constexpr unsigned slot_mask = (1u << slot_bits) - 1;
+std::array<std::uint32_t, 1u << slot_bits> strings;
 
-void LzwEncoder::reset_table() {
+unsigned home_slot(std::uint32_t key) {
+  return (key * 0x9E3779B1u) >> (32 - slot_bits);
+}
+
+}  // namespace
+
+void LzwEncoder::restart_table() {
+  strings.fill(0);
   width_ = 9;
-  next_ = 258;
+  next_ = first_string;
   limit_ = 512;
 }
 
 void LzwEncoder::start() {
-  for (unsigned k = 0; k < 258; ++k) {
-    prefix_[k] = none;
-    suffix_[k] = static_cast<std::uint8_t>(k);
-  }
   count_ = 0;
   bits_ = 0;
   pending_ = 0;
   current_ = none;
-  reset_table();
+  restart_table();
   emit(clear_code);
 }
 
+// The longest string already in the table is followed through the pixels; at the first pixel
+// that makes it unknown, its code goes out and the string plus that pixel becomes a new entry.
 void LzwEncoder::add(const std::uint8_t* pixels, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) add_pixel(pixels[i]);
+  const std::uint8_t* const end = pixels + count;
+  if (pixels == end) return;
+  unsigned current = current_ == none ? *pixels++ : current_;
+  while (pixels != end) {
+    const unsigned pixel = *pixels++;
+    const std::uint32_t key = current << 8 | pixel;
+    unsigned slot = home_slot(key);
+    for (;;) {
+      const std::uint32_t held = strings[slot];
+      if (held >> 12 == key && held != 0) {
+        current = held & 0xFFF;
+        break;
+      }
+      if (held == 0) {
+        enter(key, slot, current);
+        current = pixel;
+        break;
+      }
+      slot = (slot + 1) & slot_mask;
+    }
+  }
+  current_ = current;
 }
 
-void LzwEncoder::add_pixel(std::uint8_t pixel) {
-  if (current_ == none) {
-    current_ = pixel;
-    return;
-  }
-  std::uint16_t& slot = child_[pixel << 12 | current_];
-  if (slot < next_ && prefix_[slot] == current_ && suffix_[slot] == pixel) {
-    current_ = slot;
-    return;
-  }
-  slot = next_;
-  prefix_[next_] = current_;
-  suffix_[next_] = pixel;
-  emit(current_);
+// Gives `key` the next code in the free `slot` and sends the code of the string it extends.
+void LzwEncoder::enter(std::uint32_t key, unsigned slot, unsigned code) {
+  strings[slot] = key << 12 | next_;
+  emit(code);
   ++next_;
   if (next_ == limit_ && width_ == 12) {
     emit(clear_code);
-    reset_table();
+    restart_table();
   } else if (next_ > limit_) {
     ++width_;
     limit_ *= 2;
   }
-  current_ = pixel;
 }
 
-void LzwEncoder::emit(std::uint16_t code) {
+void LzwEncoder::emit(unsigned code) {
   bits_ |= std::uint32_t{code} << pending_;
   pending_ += width_;
   while (pending_ >= 8) {

@@ -10,16 +10,18 @@
 //
 //            [254][254 data bytes] ... [n][n data bytes] [0]
 //
-// The string table keeps, for each code, the code it extends (prefix) and the byte it appends
-// (suffix). A string is looked up through a child index: slot (code << 8 | byte) remembers the
-// last code made for that pair, which is the live one exactly when it lies below the next free
-// code and its table entry still names that pair. It finds the same code as a scan of the table.
+// The string table is a hash of 8192 slots, program-wide: a string (code, byte) has the slot
+// picked by a multiplicative hash of code << 8 | byte, or the next free one after it, and the
+// slot holds that key and the string's code. At most 3838 strings are live, so the table never
+// fills past 47%; it is emptied at every clear code. In 32 KB it stays in the cache. It finds the
+// one code that a scan of the table finds, since no string is entered twice.
+//
+// One encoder works at a time: all share the table.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "platform/byte_sink.hpp"
 
@@ -30,30 +32,27 @@ class LzwEncoder {
   static constexpr std::uint16_t clear_code = 256;
   static constexpr std::uint16_t end_code = 257;
 
-  explicit LzwEncoder(platform::ByteSink& out);
+  explicit LzwEncoder(platform::ByteSink& out) : out_(out) {}
   void start();
   void add(const std::uint8_t* pixels, std::size_t count);
   void finish();
 
  private:
-  static constexpr std::uint16_t none = 0xFFFF;
-  static constexpr unsigned table_size = 4096;
+  static constexpr unsigned none = 0xFFFF;
+  static constexpr unsigned first_string = 258;
   static constexpr unsigned block_data = 254;
 
-  void add_pixel(std::uint8_t pixel);
-  void emit(std::uint16_t code);
+  void enter(std::uint32_t key, unsigned slot, unsigned code);
+  void emit(unsigned code);
   void put_byte(std::uint8_t byte) {
     block_[++count_] = byte;
     if (count_ == block_data) write_block();
   }
   void write_block();
-  void reset_table();
+  void restart_table();
 
   platform::ByteSink& out_;
-  std::array<std::uint16_t, table_size> prefix_{};
-  std::array<std::uint8_t, table_size> suffix_{};
-  std::vector<std::uint16_t> child_;  // table_size x 256 slots
-  std::uint16_t width_ = 9, next_ = 258, limit_ = 512, current_ = none;
+  unsigned width_ = 9, next_ = first_string, limit_ = 512, current_ = none;
   std::uint32_t bits_ = 0;  // pending bits, lowest first
   unsigned pending_ = 0;    // how many
   std::array<std::uint8_t, 1 + block_data> block_{};
