@@ -96,8 +96,7 @@ void OutputFile::seek(std::uint64_t position) {
 bool OutputFile::commit() {
   drain();
   if (handle_ == system::no_handle) return false;
-  bool done = !failed_ && system::flush_to_disk(handle_);
-  done = system::close(handle_) && done;
+  bool done = system::close(handle_) && !failed_;
   handle_ = system::no_handle;
   done = done && system::replace(temporary_, target_);
   failed_ = !done;

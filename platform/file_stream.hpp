@@ -4,7 +4,7 @@
 // the rest, and sets the status; while the status is set every later read delivers zeros.
 //
 // Writing: bytes go to a new temporary file beside the target and reach the target's name only
-// through commit(), after every byte has been written and flushed to disk. Any failure sets the
+// through commit(), after every byte has been written. Any failure sets the
 // status, later writes are ignored, and the temporary file is removed: an earlier file of the
 // target's name is never touched by a failed conversion.
 #pragma once
