@@ -71,23 +71,27 @@ void write_image_descriptor(platform::OutputFile& out, Geometry size) {
 }
 
 // After row y: the share of rows done, then back to the start of the line and the label, so the
-// line reads "Compressing : " and the latest percentage. The console is flushed only when the
-// number changes, so a tall picture does not cost a system call per row.
+// line reads "Compressing : " and the latest percentage. The text is made anew, and shown, only
+// when the number changes, so a tall picture costs neither a system call nor a format per row.
 class Progress {
  public:
   explicit Progress(unsigned height) : height_(height) {}
   void row_done(unsigned y) {
-    char text[32];
     const long percent = std::lround(static_cast<double>(y) / height_ * 100.0);
-    std::snprintf(text, sizeof text, "%3ld%%\rCompressing : ", percent);
-    console_write(text);
-    if (percent != shown_) platform::console_flush();
+    if (percent != shown_) {
+      const int length = std::snprintf(text_, sizeof text_, "%3ld%%\rCompressing : ", percent);
+      text_length_ = static_cast<std::size_t>(length);
+    }
+    console_write({text_, text_length_});
+    if (percent != shown_) platform::console_show();
     shown_ = percent;
   }
 
  private:
   unsigned height_;
   long shown_ = -1;
+  char text_[32] = {};
+  std::size_t text_length_ = 0;
 };
 
 void compress(platform::OutputFile& out, const capture::Picture& picture) {

@@ -17,4 +17,9 @@ void console_flush() {
   std::fflush(stdout);
 }
 
+void console_show() {
+  static const bool terminal = console_is_terminal();
+  if (terminal) console_flush();
+}
+
 }  // namespace platform

@@ -1,5 +1,9 @@
 #include "platform/process.hpp"
 
+#include <unistd.h>
+
+#include "platform/console.hpp"
+
 namespace platform {
 
 std::vector<std::string> arguments(int argc, char** argv) {
@@ -7,5 +11,9 @@ std::vector<std::string> arguments(int argc, char** argv) {
 }
 
 void prepare_console() {}  // standard output already passes bytes unchanged
+
+bool console_is_terminal() {
+  return ::isatty(STDOUT_FILENO) == 1;
+}
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 
+#include "platform/console.hpp"
 #include "platform/win32/utf.hpp"
 
 namespace platform {
@@ -24,6 +25,11 @@ std::vector<std::string> arguments(int, char**) {
 void prepare_console() {
   _setmode(_fileno(stdout), _O_BINARY);  // CR LF as written, not CR CR LF
   SetConsoleOutputCP(CP_UTF8);
+}
+
+bool console_is_terminal() {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
 }
 
 }  // namespace platform
