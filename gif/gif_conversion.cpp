@@ -19,7 +19,6 @@
 #include "gif/gif_conversion.hpp"
 
 #include <array>
-#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -70,6 +69,15 @@ void write_image_descriptor(platform::OutputFile& out, Geometry size) {
   out.write(descriptor, sizeof descriptor);
 }
 
+// y / height x 100 in doubles, rounded half away from zero as std::lround rounds it, but without
+// the maths library, which the programs need for nothing else (the share is never negative: its
+// whole part, plus one when the fraction is a half or more).
+long percent_of(unsigned y, unsigned height) {
+  const double share = static_cast<double>(y) / height * 100.0;
+  const auto whole = static_cast<long>(share);
+  return share - static_cast<double>(whole) >= 0.5 ? whole + 1 : whole;
+}
+
 // After row y: the share of rows done, then back to the start of the line and the label, so the
 // line reads "Compressing : " and the latest percentage. The text is made anew, and shown, only
 // when the number changes, so a tall picture costs neither a system call nor a format per row.
@@ -77,7 +85,7 @@ class Progress {
  public:
   explicit Progress(unsigned height) : height_(height) {}
   void row_done(unsigned y) {
-    const long percent = std::lround(static_cast<double>(y) / height_ * 100.0);
+    const long percent = percent_of(y, height_);
     if (percent != shown_) {
       const int length = std::snprintf(text_, sizeof text_, "%3ld%%\rCompressing : ", percent);
       text_length_ = static_cast<std::size_t>(length);
