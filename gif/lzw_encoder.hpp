@@ -10,13 +10,14 @@
 //
 //            [254][254 data bytes] ... [n][n data bytes] [0]
 //
-// The string table is a hash of 8192 slots, program-wide: a string (code, byte) has the slot
-// picked by a multiplicative hash of code << 8 | byte, or the next free one after it, and the
-// slot holds that key and the string's code. At most 3838 strings are live, so the table never
-// fills past 47%; it is emptied at every clear code. In 32 KB it stays in the cache. It finds the
-// one code that a scan of the table finds, since no string is entered twice.
+// The string table is a hash of 16384 slots, one for the whole program: the string made of code
+// c and byte b has the key c << 8 | b and lives in the slot that a multiplicative hash of its key
+// picks, or in the first free slot after that one; the slot holds the key and the string's code.
+// At most 3838 strings are live, so the table never fills past 24% and a lookup rarely looks at
+// a second slot; it is emptied at every clear code. In 64 KB it stays in the processor's cache.
+// It finds the one code that a scan of the table finds, since no string is entered twice.
 //
-// One encoder works at a time: all share the table.
+// One encoder works at a time: they all share that table.
 #pragma once
 
 #include <array>
@@ -39,24 +40,28 @@ class LzwEncoder {
 
  private:
   static constexpr unsigned none = 0xFFFF;
-  static constexpr unsigned first_string = 258;
   static constexpr unsigned block_data = 254;
+  static constexpr unsigned blocks_held = 16;  // written to the sink together
 
-  void enter(std::uint32_t key, unsigned slot, unsigned code);
-  void emit(unsigned code);
-  void put_byte(std::uint8_t byte) {
-    block_[++count_] = byte;
-    if (count_ == block_data) write_block();
-  }
-  void write_block();
-  void restart_table();
+  // Kept in locals while the pixels are compressed, so that they stay in registers.
+  struct State {
+    unsigned current;    // code of the string matched so far, or none
+    unsigned next;       // the next code to assign
+    unsigned width;      // of the codes now, in bits
+    unsigned widen;      // the value of next at which the width grows or the table is full
+    std::uint64_t bits;  // codes not yet in data_, lowest bit first
+    unsigned pending;    // how many bits
+    unsigned filled;     // bytes in data_
+  };
+  static void restart_table(State& state);
+  void enter_string(State& state, std::uint32_t key, unsigned slot, unsigned pixel);
+  void emit(State& state, unsigned code);
+  void write_blocks(State& state, bool last);
 
   platform::ByteSink& out_;
-  unsigned width_ = 9, next_ = first_string, limit_ = 512, current_ = none;
-  std::uint32_t bits_ = 0;  // pending bits, lowest first
-  unsigned pending_ = 0;    // how many
-  std::array<std::uint8_t, 1 + block_data> block_{};
-  unsigned count_ = 0;
+  State state_{};
+  std::array<std::uint8_t, block_data * blocks_held + 4> data_{};  // code bytes, not yet blocks
+  std::array<std::uint8_t, (1 + block_data) * blocks_held> blocks_{};
 };
 
 }  // namespace gif
