@@ -3,11 +3,10 @@
 // Times two commands as whole processes, interleaved so that a busy machine slows both alike: each
 // pair runs A REPEATS times and B REPEATS times (every other pair B first) and gives the ratio of
 // A's time to B's, A's divided by N first (N captures in one batch against one). Prints the
-// median ratio with its min and max, each side's median time of one run, and each side's peak
-// resident memory (the largest of its runs). Standard output of both goes to /dev/null.
+// median ratio, its min and max, and each side's median time of one run in milliseconds, on one
+// line. Standard output of both goes to /dev/null.
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -25,7 +24,6 @@ namespace {
 struct Side {
   std::vector<char*> argv;
   std::vector<double> seconds;  // per run, one entry per pair
-  long peak_kib = 0;
 };
 
 // Runs the command once; its time in seconds.
@@ -40,15 +38,13 @@ double run_once(Side& side) {
     std::exit(1);
   }
   int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
+  waitpid(pid, &status, 0);
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
   posix_spawn_file_actions_destroy(&actions);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     std::fprintf(stderr, "paired_runs: %s failed\n", side.argv[0]);
     std::exit(1);
   }
-  side.peak_kib = std::max(side.peak_kib, usage.ru_maxrss);
   return took.count();
 }
 
@@ -103,9 +99,9 @@ int main(int argc, char** argv) {
     }
     ratios.push_back(time_a / per / time_b);
   }
-  std::printf("%6.2f (%4.2f .. %4.2f) %9.2f ms %9.2f ms %7.2f MiB %7.2f MiB\n", median(ratios),
+  std::printf("%.3f %.3f %.3f %.3f %.3f\n", median(ratios),
               *std::min_element(ratios.begin(), ratios.end()),
               *std::max_element(ratios.begin(), ratios.end()), median(a.seconds) * 1e3,
-              median(b.seconds) * 1e3, a.peak_kib / 1024.0, b.peak_kib / 1024.0);
+              median(b.seconds) * 1e3);
   return 0;
 }
