@@ -25,6 +25,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "capture/capture_file.hpp"
 #include "capture/picture_file.hpp"
@@ -82,10 +83,10 @@ void write_colour_table(platform::OutputFile& out, const capture::ColourTable& c
 
 void write_rows_bottom_up(platform::OutputFile& out, const capture::Picture& picture) {
   const capture::Geometry size = picture.geometry();
+  std::vector<std::uint8_t> row(size.width);
   for (unsigned y = size.height; y-- > 0;) {
-    for (std::uint16_t x = 0; x < size.width; ++x) {
-      out.put(picture.pixel(x, static_cast<std::uint16_t>(y)));
-    }
+    picture.row(static_cast<std::uint16_t>(y), row.data());
+    out.write(row.data(), row.size());
   }
 }
 

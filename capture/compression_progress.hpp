@@ -1,13 +1,15 @@
 // The progress line of a conversion that compresses its picture row by row.
 #pragma once
 
+#include <cstddef>
+
 namespace capture {
 
 // After row y of H (counted from 0): the share of rows done, y / H x 100 rounded half up and
 // right-aligned in 3 characters, then "%", a carriage return and the label, so the line reads
 // "Compressing : " and the latest percentage; the closing "Done." or "Failed." covers it. The
-// console is flushed only when the number changes, so a tall picture does not cost a system call
-// per row.
+// text is made anew, and shown, only when the number changes, so a tall picture costs neither a
+// system call nor a format per row.
 class CompressionProgress {
  public:
   explicit CompressionProgress(unsigned height) : height_(height) {}
@@ -16,6 +18,8 @@ class CompressionProgress {
  private:
   unsigned height_;
   long shown_ = -1;
+  char text_[32] = {};
+  std::size_t text_length_ = 0;
 };
 
 }  // namespace capture

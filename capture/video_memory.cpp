@@ -1,5 +1,7 @@
 #include "capture/video_memory.hpp"
 
+#include <algorithm>
+
 namespace capture {
 
 Layout classify(const Registers& registers) {
@@ -38,8 +40,34 @@ PlaneStore::PlaneStore(platform::InputFile& input) {
   }
 }
 
+// In both layouts the four pixels 4k..4k+3 of a row lie at one offset, in planes 0..3 (the width
+// is a multiple of 8, so a chain-4 row starts at an address divisible by 4). Unchained, the
+// offset goes up by 1 from group to group; chain-4, by 4, with address bits 14..15 as bits 0..1.
+// Row y is copied in runs of groups that stay inside one 32 KB half of the planes (in chain-4,
+// inside one 16 KB quarter of the addresses), taking each half's pointers once per run.
 void Picture::row(std::uint16_t y, std::uint8_t* out) const {
-  for (std::uint16_t x = 0; x < geometry_.width; ++x) out[x] = pixel(x, y);
+  const bool chained = layout_ == Layout::chained;
+  const unsigned step = chained ? 4 : 1;
+  unsigned groups = geometry_.width / 4;
+  unsigned address = chained ? y * geometry_.width : geometry_.width / 4 * y;  // of group 0
+  while (groups > 0) {
+    address &= 0xFFFF;
+    const unsigned offset = chained ? (address & 0xFFFC) | address >> 14 : address;
+    const unsigned run_end = chained ? (address | 0x3FFF) + 1 : (address | 0x7FFF) + 1;
+    const unsigned run = std::min(groups, (run_end - address + step - 1) / step);
+    const std::uint8_t* p[4];
+    for (unsigned plane = 0; plane < 4; ++plane) {
+      p[plane] = planes_.half(plane, offset >> 15) + (offset & 0x7FFF);
+    }
+    for (unsigned k = 0, at = 0; k < run; ++k, at += step, out += 4) {
+      out[0] = p[0][at];
+      out[1] = p[1][at];
+      out[2] = p[2][at];
+      out[3] = p[3][at];
+    }
+    groups -= run;
+    address += run * step;
+  }
 }
 
 }  // namespace capture

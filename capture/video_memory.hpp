@@ -52,6 +52,10 @@ class PlaneStore {
   std::uint8_t fetch(unsigned plane, std::uint16_t offset) const {
     return halves_[(plane % 4) * 2 + (offset >> 15)][offset & 0x7FFF];
   }
+  // The 32 KB half of `plane` that holds offsets half x 32768 and up.
+  const std::uint8_t* half(unsigned plane, unsigned half) const {
+    return halves_[plane * 2 + half].get();
+  }
 
  private:
   std::array<platform::Block, 8> halves_;
@@ -66,7 +70,7 @@ class Picture {
     const Location at = locate(layout_, geometry_.width, x, y);
     return planes_.fetch(at.plane, at.offset);
   }
-  // Row y, left to right, into `out` (geometry().width bytes).
+  // Row y, left to right, into `out` (geometry().width bytes): the same bytes as pixel(x, y).
   void row(std::uint16_t y, std::uint8_t* out) const;
 
  private:

@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "capture/capture_file.hpp"
-#include "capture/picture_file.hpp"
 #include "capture/compression_progress.hpp"
+#include "capture/picture_file.hpp"
 #include "gif/lzw_encoder.hpp"
 #include "platform/console.hpp"
 #include "platform/file_stream.hpp"

@@ -1,80 +1,115 @@
 #include "gif/lzw_encoder.hpp"
 
+#include <algorithm>
+#include <cstring>
+
 namespace gif {
+namespace {
 
-LzwEncoder::LzwEncoder(platform::ByteSink& out) : out_(out), child_(table_size * 256, 0) {}
+// A slot holds key << 12 | code; 0 is a free slot, since no string has the code 0.
+constexpr unsigned slot_bits = 14;
+constexpr unsigned slot_mask = (1u << slot_bits) - 1;
+std::array<std::uint32_t, 1u << slot_bits> strings;
 
-void LzwEncoder::reset_table() {
-  width_ = 9;
-  next_ = 258;
-  limit_ = 512;
+unsigned home_slot(std::uint32_t key) {
+  return (key * 0x9E3779B1u) >> (32 - slot_bits);
+}
+
+}  // namespace
+
+void LzwEncoder::restart_table(State& state) {
+  strings.fill(0);
+  state.next = end_code + 1;
+  state.width = 9;
+  state.widen = 513;
 }
 
 void LzwEncoder::start() {
-  for (unsigned k = 0; k < 258; ++k) {
-    prefix_[k] = none;
-    suffix_[k] = static_cast<std::uint8_t>(k);
-  }
-  count_ = 0;
-  bits_ = 0;
-  pending_ = 0;
-  current_ = none;
-  reset_table();
-  emit(clear_code);
+  State state{};
+  state.current = none;
+  restart_table(state);
+  emit(state, clear_code);
+  state_ = state;
 }
 
+// Follows the longest string the table knows through the pixels. At the first pixel that makes
+// it unknown, the string's code goes out and the string plus that pixel is entered.
 void LzwEncoder::add(const std::uint8_t* pixels, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) add_pixel(pixels[i]);
+  const std::uint8_t* const end = pixels + count;
+  if (pixels == end) return;
+  State state = state_;
+  if (state.current == none) state.current = *pixels++;
+  while (pixels != end) {
+    const unsigned pixel = *pixels++;
+    const std::uint32_t key = state.current << 8 | pixel;
+    unsigned slot = home_slot(key);
+    std::uint32_t held;
+    while ((held = strings[slot]) != 0 && held >> 12 != key) slot = (slot + 1) & slot_mask;
+    if (held != 0) {
+      state.current = held & 0xFFF;
+    } else {
+      enter_string(state, key, slot, pixel);
+    }
+  }
+  state_ = state;
 }
 
-void LzwEncoder::add_pixel(std::uint8_t pixel) {
-  if (current_ == none) {
-    current_ = pixel;
-    return;
-  }
-  std::uint16_t& slot = child_[pixel << 12 | current_];
-  if (slot < next_ && prefix_[slot] == current_ && suffix_[slot] == pixel) {
-    current_ = slot;
-    return;
-  }
-  slot = next_;
-  prefix_[next_] = current_;
-  suffix_[next_] = pixel;
-  emit(current_);
-  ++next_;
-  if (next_ == limit_ && width_ == 12) {
-    emit(clear_code);
-    reset_table();
-  } else if (next_ > limit_) {
-    ++width_;
-    limit_ *= 2;
-  }
-  current_ = pixel;
-}
-
-void LzwEncoder::emit(std::uint16_t code) {
-  bits_ |= std::uint32_t{code} << pending_;
-  pending_ += width_;
-  while (pending_ >= 8) {
-    put_byte(static_cast<std::uint8_t>(bits_));
-    bits_ >>= 8;
-    pending_ -= 8;
+inline void LzwEncoder::enter_string(State& state, std::uint32_t key, unsigned slot,
+                                     unsigned pixel) {
+  strings[slot] = key << 12 | state.next;
+  emit(state, state.current);
+  state.current = pixel;
+  if (++state.next != state.widen) return;
+  if (state.width == 12) {  // entry 4095 is assigned: the table is full
+    emit(state, clear_code);
+    restart_table(state);
+  } else {
+    ++state.width;
+    state.widen = state.width == 12 ? 4096 : (1u << state.width) + 1;
   }
 }
 
-void LzwEncoder::write_block() {
-  block_[0] = static_cast<std::uint8_t>(count_);
-  out_.write(block_.data(), count_ + 1);
-  count_ = 0;
+// The bits gather in a 64-bit word; each whole 32 of them goes to data_ at once, lowest byte
+// first, and data_ goes out as blocks once it holds blocks_held of them.
+inline void LzwEncoder::emit(State& state, unsigned code) {
+  state.bits |= std::uint64_t{code} << state.pending;
+  state.pending += state.width;
+  if (state.pending < 32) return;
+  for (unsigned i = 0; i < 4; ++i)
+    data_[state.filled + i] = static_cast<std::uint8_t>(state.bits >> 8 * i);
+  state.filled += 4;
+  state.bits >>= 32;
+  state.pending -= 32;
+  if (state.filled >= block_data * blocks_held) write_blocks(state, false);
+}
+
+// Sends every whole block in data_, and with `last` the shorter one after them too.
+void LzwEncoder::write_blocks(State& state, bool last) {
+  unsigned from = 0, to = 0;
+  while (state.filled - from >= block_data || (last && state.filled > from)) {
+    const unsigned size = std::min(state.filled - from, block_data);
+    blocks_[to] = static_cast<std::uint8_t>(size);
+    std::memcpy(blocks_.data() + to + 1, data_.data() + from, size);
+    to += 1 + size;
+    from += size;
+  }
+  out_.write(blocks_.data(), to);
+  std::memmove(data_.data(), data_.data() + from, state.filled - from);
+  state.filled -= from;
 }
 
 void LzwEncoder::finish() {
-  if (current_ != none) emit(current_);
-  emit(end_code);
-  if (pending_ > 0) block_[++count_] = static_cast<std::uint8_t>(bits_);  // may be byte 254
-  const bool partial = count_ != 0;
-  write_block();
-  if (partial) write_block();  // the zero-length block that ends the data
+  State state = state_;
+  if (state.current != none) emit(state, state.current);
+  emit(state, end_code);
+  for (; state.pending > 0; state.pending -= std::min(state.pending, 8u)) {
+    data_[state.filled++] = static_cast<std::uint8_t>(state.bits);
+    state.bits >>= 8;
+  }
+  write_blocks(state, true);
+  const std::uint8_t terminator = 0;  // the zero-length block that ends the data
+  out_.write(&terminator, 1);
+  state_ = state;
 }
 
 }  // namespace gif

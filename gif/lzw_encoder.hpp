@@ -10,16 +10,19 @@
 //
 //            [254][254 data bytes] ... [n][n data bytes] [0]
 //
-// The string table keeps, for each code, the code it extends (prefix) and the byte it appends
-// (suffix). A string is looked up through a child index: slot (code << 8 | byte) remembers the
-// last code made for that pair, which is the live one exactly when it lies below the next free
-// code and its table entry still names that pair. It finds the same code as a scan of the table.
+// The string table is a hash of 16384 slots, one for the whole program: the string made of code
+// c and byte b has the key c << 8 | b and lives in the slot that a multiplicative hash of its key
+// picks, or in the first free slot after that one; the slot holds the key and the string's code.
+// At most 3838 strings are live, so the table never fills past 24% and a lookup rarely looks at
+// a second slot; it is emptied at every clear code. In 64 KB it stays in the processor's cache.
+// It finds the one code that a scan of the table finds, since no string is entered twice.
+//
+// One encoder works at a time: they all share that table.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "platform/byte_sink.hpp"
 
@@ -30,34 +33,35 @@ class LzwEncoder {
   static constexpr std::uint16_t clear_code = 256;
   static constexpr std::uint16_t end_code = 257;
 
-  explicit LzwEncoder(platform::ByteSink& out);
+  explicit LzwEncoder(platform::ByteSink& out) : out_(out) {}
   void start();
   void add(const std::uint8_t* pixels, std::size_t count);
   void finish();
 
  private:
-  static constexpr std::uint16_t none = 0xFFFF;
-  static constexpr unsigned table_size = 4096;
+  static constexpr unsigned none = 0xFFFF;
   static constexpr unsigned block_data = 254;
+  static constexpr unsigned blocks_held = 16;  // written to the sink together
 
-  void add_pixel(std::uint8_t pixel);
-  void emit(std::uint16_t code);
-  void put_byte(std::uint8_t byte) {
-    block_[++count_] = byte;
-    if (count_ == block_data) write_block();
-  }
-  void write_block();
-  void reset_table();
+  // Kept in locals while the pixels are compressed, so that they stay in registers.
+  struct State {
+    unsigned current;    // code of the string matched so far, or none
+    unsigned next;       // the next code to assign
+    unsigned width;      // of the codes now, in bits
+    unsigned widen;      // the value of next at which the width grows or the table is full
+    std::uint64_t bits;  // codes not yet in data_, lowest bit first
+    unsigned pending;    // how many bits
+    unsigned filled;     // bytes in data_
+  };
+  static void restart_table(State& state);
+  void enter_string(State& state, std::uint32_t key, unsigned slot, unsigned pixel);
+  void emit(State& state, unsigned code);
+  void write_blocks(State& state, bool last);
 
   platform::ByteSink& out_;
-  std::array<std::uint16_t, table_size> prefix_{};
-  std::array<std::uint8_t, table_size> suffix_{};
-  std::vector<std::uint16_t> child_;  // table_size x 256 slots
-  std::uint16_t width_ = 9, next_ = 258, limit_ = 512, current_ = none;
-  std::uint32_t bits_ = 0;  // pending bits, lowest first
-  unsigned pending_ = 0;    // how many
-  std::array<std::uint8_t, 1 + block_data> block_{};
-  unsigned count_ = 0;
+  State state_{};
+  std::array<std::uint8_t, block_data * blocks_held + 4> data_{};  // code bytes, not yet blocks
+  std::array<std::uint8_t, (1 + block_data) * blocks_held> blocks_{};
 };
 
 }  // namespace gif

@@ -24,4 +24,9 @@ void console_error_line(std::string_view text) {
   std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
+void console_show() {
+  static const bool terminal = console_is_terminal();
+  if (terminal) console_flush();
+}
+
 }  // namespace platform

@@ -9,6 +9,11 @@ namespace platform {
 void console_write(std::string_view text);
 void console_line(std::string_view text = {});
 void console_flush();
+// For text that shows progress: on a terminal it goes out now; elsewhere it waits in the buffer
+// with the rest, so that the same bytes leave in fewer, larger writes.
+void console_show();
+// Whether standard output is a terminal (a console window on Windows); asked once.
+bool console_is_terminal();
 
 // A line on standard error, ended with CR LF like those on standard output, which is flushed
 // first so that both keep their order on one terminal.

@@ -188,8 +188,7 @@ bool OutputFile::commit() {
   drain();
   if (handle_ == system::no_handle) return false;
   const system::Handle remembered = handle_;
-  bool done = !failed_ && system::flush_to_disk(handle_);
-  done = system::close(handle_) && done;
+  bool done = system::close(handle_) && !failed_;
   handle_ = system::no_handle;
   done = done && system::replace(temporary_, target_);
   failed_ = !done;

@@ -7,7 +7,7 @@
 // broken as well.
 //
 // Writing: bytes go to a new temporary file beside the target and reach the target's name only
-// through commit(), after every byte has been written and flushed to disk. Any failure sets the
+// through commit(), after every byte has been written. Any failure sets the
 // status, later writes are ignored, and the temporary file is removed: an earlier file of the
 // target's name is never touched by a failed conversion. The new file takes the permission bits of
 // the earlier one; an earlier file that the user may not write is not replaced (the stream fails

@@ -56,7 +56,6 @@ long read_at(Handle handle, std::uint64_t position, unsigned char* area, std::si
 bool write_all(Handle handle, const unsigned char* data, std::size_t size);
 bool seek(Handle handle, std::uint64_t position);
 std::int64_t size(Handle handle);  // -1 on error
-bool flush_to_disk(Handle handle);
 bool close(Handle handle);
 bool replace(const std::string& from, const std::string& to);
 void remove(const std::string& name);

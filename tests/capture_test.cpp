@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 
 #include "batch/batch.hpp"
 #include "capture/capture_file.hpp"
 #include "capture/video_memory.hpp"
+#include "platform/file_stream.hpp"
 #include "tests/support/folder_entries.hpp"
 #include "tests/support/temp_folder.hpp"
 #include "tools/capture_builder.hpp"
@@ -122,6 +124,39 @@ TEST(Capture, ShortenedWhileReadIsNotReadInFull) {
   EXPECT_FALSE(in_full);
   EXPECT_EQ(console, opening + "Could not read " + name + "\r\n");
 #endif
+}
+
+// Whole rows against the fixture builder's own addressing, over planes of random bytes: rows that
+// cross from one 32 KB half to the next, and unchained rows that wrap past offset 65535.
+TEST(PictureRow, HoldsThePixelsTheAdapterAddresses) {
+  const struct {
+    std::uint8_t memory_mode, line_offset;
+  } cases[] = {{fixture::chained_mode, 40},   {fixture::chained_mode, 32},
+               {fixture::chained_mode, 255},  {fixture::unchained_mode, 40},
+               {fixture::unchained_mode, 1},  {fixture::unchained_mode, 255},
+               {fixture::unchained_mode, 96}, {fixture::text_mode, 80}};
+  std::mt19937 random(3);
+  testing_support::TempFolder folder;
+  for (const auto& c : cases) {
+    fixture::CaptureImage image(c.memory_mode, c.line_offset);
+    for (std::uint8_t& byte : image.planes) byte = static_cast<std::uint8_t>(random());
+    folder.write("planes", image.planes);
+    platform::InputFile input(folder / "planes");
+    const capture::PlaneStore planes(input);
+    capture::Registers registers;
+    std::copy(image.registers.begin(), image.registers.end(), registers.bytes.begin());
+    const Layout layout = capture::classify(registers);
+    const capture::Picture picture(layout, capture::geometry(registers, layout), planes);
+    ASSERT_EQ(picture.geometry().height, image.height());
+    std::vector<std::uint8_t> row(image.width());
+    for (std::uint16_t y = 0; y < image.height(); ++y) {
+      picture.row(y, row.data());
+      for (std::uint16_t x = 0; x < image.width(); ++x) {
+        ASSERT_EQ(row[x], image.pixel(x, y)) << int{c.line_offset} << ": " << x << "," << y;
+        ASSERT_EQ(row[x], picture.pixel(x, y)) << int{c.line_offset} << ": " << x << "," << y;
+      }
+    }
+  }
 }
 
 }  // namespace

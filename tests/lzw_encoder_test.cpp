@@ -129,6 +129,19 @@ TEST(LzwEncoder, StartsAfreshForEveryPicture) {
   }
 }
 
+// The string table is shared by every encoder of the program: one left half-way, as a failed
+// conversion leaves it, must not leave strings behind for the next.
+TEST(LzwEncoder, ANewEncoderKnowsNothingOfAnAbandonedOne) {
+  const Bytes first = pixels_of(pictures[6]), second = pixels_of(pictures[3]);
+  {
+    MemorySink sink;
+    gif::LzwEncoder abandoned(sink);
+    abandoned.start();
+    abandoned.add(first.data(), first.size() / 3);
+  }
+  EXPECT_EQ(encode(second), ScanEncoder().encode(second));
+}
+
 // Code streams whose data is a whole number of 254-byte blocks, ended both ways: by a code's
 // last byte, and by the partial byte Finish appends.
 TEST(LzwEncoder, DataOfWholeBlocksEndsWithOneZeroByte) {

@@ -3,6 +3,9 @@
 //   PAGES.GLT   320-wide unchained capture holding four 320x200 pages, one below the other
 //   TEXT.GLT    80x25 text screen with its font, read by the converters as unchained planes
 // mkcapture --seeds FOLDER: small and odd captures that the fuzzers start from.
+// mkcapture --bench-captures FOLDER: the benchmark's two 320x819 unchained captures.
+//   PHOTO.GLT   photo-like: smooth gradients over all 256 colours with a little noise
+//   NOISE.GLT   noise of 4 colours
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -93,6 +96,39 @@ CaptureImage text_screen() {
   return image;
 }
 
+// The same pseudo-random number for the same pixel on every run and every system.
+std::uint32_t scatter(unsigned x, unsigned y) {
+  std::uint32_t h = x * 73856093u ^ y * 19349663u;
+  h ^= h >> 15;
+  h *= 0x2C1B3C6Du;
+  h ^= h >> 12;
+  return h;
+}
+
+CaptureImage photo() {
+  CaptureImage image(fixture::unchained_mode, 40);
+  for (unsigned i = 0; i < 256; ++i) {  // a ramp from deep blue to pale yellow
+    const double t = i / 255.0;
+    image.set_colour(i, level(63 * t), level(8 + 50 * t * t), level(30 + 30 * std::sin(3 * t)));
+  }
+  image.paint([](unsigned x, unsigned y) -> std::uint8_t {
+    const double smooth =
+        128 + 70 * std::sin(x / 41.0) * std::cos(y / 57.0) + 45 * std::sin((x + 2.0 * y) / 93.0);
+    const int noise = static_cast<int>(scatter(x, y) % 5) - 2;
+    return static_cast<std::uint8_t>(std::lround(std::fmin(255.0, std::fmax(0.0, smooth + noise))));
+  });
+  return image;
+}
+
+CaptureImage noise() {
+  CaptureImage image(fixture::unchained_mode, 40);
+  image.set_colour(1, 63, 0, 0);
+  image.set_colour(2, 0, 63, 0);
+  image.set_colour(3, 0, 0, 63);
+  image.paint([](unsigned x, unsigned y) { return static_cast<std::uint8_t>(scatter(x, y) % 4); });
+  return image;
+}
+
 }  // namespace
 
 // Small and odd captures for the fuzzers to start from: every layout, the extreme widths, the
@@ -123,13 +159,21 @@ void write_seeds(const std::string& folder) {
 }
 
 int main(int argc, char** argv) {
-  const bool seeds = argc == 3 && std::string(argv[1]) == "--seeds";
-  if (argc != 2 && !seeds) {
-    std::fprintf(stderr, "usage: mkcapture FOLDER | mkcapture --seeds FOLDER\n");
+  const std::string option = argc == 3 ? argv[1] : "";
+  if (argc != 2 && option != "--seeds" && option != "--bench-captures") {
+    std::fprintf(stderr,
+                 "usage: mkcapture FOLDER | mkcapture --seeds FOLDER"
+                 " | mkcapture --bench-captures FOLDER\n");
     return 2;
   }
-  if (seeds) {
+  if (option == "--seeds") {
     write_seeds(std::string(argv[2]) + "/");
+    return 0;
+  }
+  if (option == "--bench-captures") {
+    const std::string folder = std::string(argv[2]) + "/";
+    fixture::write_file(folder + "PHOTO.GLT", photo().file_bytes());
+    fixture::write_file(folder + "NOISE.GLT", noise().file_bytes());
     return 0;
   }
   const std::string folder = std::string(argv[1]) + "/";

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "platform/console.hpp"
 #include "platform/unfinished_files.hpp"
 
 namespace platform {
@@ -92,5 +93,9 @@ std::vector<std::string> arguments(int argc, char** argv) {
 }
 
 void prepare_console() {}  // standard output already passes bytes unchanged
+
+bool console_is_terminal() {
+  return ::isatty(STDOUT_FILENO) == 1;
+}
 
 }  // namespace platform

@@ -124,10 +124,6 @@ std::int64_t size(Handle handle) {
   return ::fstat(descriptor(handle), &info) == 0 ? static_cast<std::int64_t>(info.st_size) : -1;
 }
 
-bool flush_to_disk(Handle handle) {
-  return ::fsync(descriptor(handle)) == 0;
-}
-
 bool close(Handle handle) {
   return ::close(descriptor(handle)) == 0;
 }

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdio>
 
+#include "platform/console.hpp"
 #include "platform/unfinished_files.hpp"
 #include "platform/win32/utf.hpp"
 
@@ -90,6 +91,11 @@ void prepare_console() {
   _setmode(_fileno(stdout), _O_BINARY);  // CR LF as written, not CR CR LF
   _setmode(_fileno(stderr), _O_BINARY);
   SetConsoleOutputCP(CP_UTF8);
+}
+
+bool console_is_terminal() {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
 }
 
 }  // namespace platform

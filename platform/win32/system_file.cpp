@@ -129,10 +129,6 @@ std::int64_t size(Handle handle) {
   return GetFileSizeEx(native(handle), &size) ? size.QuadPart : -1;
 }
 
-bool flush_to_disk(Handle handle) {
-  return FlushFileBuffers(native(handle)) != 0;
-}
-
 bool close(Handle handle) {
   return CloseHandle(native(handle)) != 0;
 }
