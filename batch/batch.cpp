@@ -14,11 +14,11 @@ std::string search_mask(const std::string& argument) {
 }
 
 int run(const std::vector<std::string>& arguments, const Program& program) {
-  console_line(program.banner);
+  console_line(std::string(program.name).append(" v").append(program.version));
   console_line(program.purpose);
   console_line();
   if (arguments.size() != 1) {
-    console_line(program.syntax);
+    console_line(std::string("Syntax : ").append(program.name).append(" <Source>"));
     console_line(" <Source> :  Wildcard of GLT files (extension not needed)");
     console_line();
     console_line(program.will_create);

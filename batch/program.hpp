@@ -7,9 +7,9 @@
 namespace batch {
 
 struct Program {
-  std::string_view banner;       // "GLT2GIF v1.0"
-  std::string_view purpose;      // the banner's second line
-  std::string_view syntax;       // "Syntax : GLT2GIF <Source>"
+  std::string_view name;     // "GLT2GIF": the banner "GLT2GIF v1.0", "Syntax : GLT2GIF <Source>"
+  std::string_view version;  // "1.0"
+  std::string_view purpose;  // the banner's second line
   std::string_view will_create;  // the fourth syntax line
   void (*convert)(const std::string& capture_name);
 };

@@ -27,14 +27,15 @@
 #include <cstdint>
 
 #include "capture/capture_file.hpp"
+#include "capture/picture_file.hpp"
 #include "platform/console.hpp"
 #include "platform/file_stream.hpp"
 
 namespace bmp {
 namespace {
 
-constexpr capture::Converter converter{
-    "GLT2BMP", "BMP", {"This video mode is not (yet) supported !", ""}};
+constexpr std::string_view unsupported[] = {"This video mode is not (yet) supported !"};
+constexpr capture::OpeningTexts opening_texts{program_name, extension, unsupported};
 
 constexpr std::uint32_t rows_offset = 1078;
 
@@ -92,12 +93,12 @@ void write_rows_bottom_up(platform::OutputFile& out, const capture::Picture& pic
 
 void convert_bmp(const std::string& capture_name) {
   capture::Capture capture(capture_name);
-  if (!capture.open(converter)) return;
+  if (!capture.examine(opening_texts)) return;
   const capture::ColourTable colours = capture.read_colour_table();
 
-  platform::OutputFile out(capture.output_name());
+  platform::OutputFile out(capture.picture_name());
   if (out.failed()) {
-    capture.report_unwritten();
+    capture::report_unwritten(out);
     return;
   }
   Header header;
@@ -105,15 +106,14 @@ void convert_bmp(const std::string& capture_name) {
   header.write(out);
   write_colour_table(out, colours);
 
-  capture::PlaneStore planes;
-  capture.read_planes(planes);
+  const capture::PlaneStore planes = capture.read_planes();
   const capture::Geometry size = capture.geometry();
   write_rows_bottom_up(out, capture::Picture(capture.layout(), size, planes));
 
   header.fill(out.size(), size);
   out.seek(2);
   header.write(out);
-  if (!out.commit()) capture.report_unwritten();
+  if (!out.commit()) capture::report_unwritten(out);
 }
 
 }  // namespace bmp

@@ -10,7 +10,7 @@ namespace capture {
 
 using platform::console_line;
 
-std::string output_name(const std::string& capture_name, std::string_view extension) {
+std::string picture_name_for(const std::string& capture_name, std::string_view extension) {
   const std::size_t dot = capture_name.rfind('.');
   const bool in_own_name = dot != std::string::npos && dot >= platform::name_start(capture_name);
   std::string name = in_own_name ? capture_name.substr(0, dot + 1) : capture_name + ".";
@@ -22,7 +22,7 @@ bool Capture::refuse(std::string_view why) {
   return false;
 }
 
-bool Capture::open(const Converter& converter) {
+bool Capture::examine(const OpeningTexts& texts) {
   if (input_.failed()) {
     console_line("Could'nt open " + name_);
     return false;
@@ -37,24 +37,22 @@ bool Capture::open(const Converter& converter) {
   if (header[2] + 256u * header[3] > newest_version) {
     refuse(" was created using a newer version of Glimmet");
     console_line(std::string("You should use the corresponding version of ")
-                     .append(converter.program)
+                     .append(texts.program)
                      .append("."));
     return false;
   }
   console_line("Converting " + name_);
-  output_name_ = capture::output_name(name_, converter.extension);
-  console_line("to " + output_name_);
+  picture_name_ = picture_name_for(name_, texts.extension);
+  console_line("to " + picture_name_);
 
-  if (platform::system::same_file(name_, output_name_)) {
+  if (platform::same_file(name_, picture_name_)) {
     return refuse(" would be overwritten by its own picture.");
   }
   if (input_.size() < registers_end) return refuse(" is truncated.");
   input_.read(registers_.bytes.data(), register_block_size);
   layout_ = classify(registers_);
   if (layout_ == Layout::unsupported) {
-    for (std::string_view line : converter.unsupported) {
-      if (!line.empty()) console_line(line);
-    }
+    for (std::string_view line : texts.unsupported) console_line(line);
     return false;
   }
   geometry_ = capture::geometry(registers_, layout_);
@@ -64,10 +62,6 @@ bool Capture::open(const Converter& converter) {
                  " is truncated; the missing part is shown in colour 0.");
   }
   return true;
-}
-
-void Capture::report_unwritten() const {
-  console_line("Could not write " + output_name_);
 }
 
 ColourTable Capture::read_colour_table() {

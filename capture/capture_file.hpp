@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -30,11 +31,11 @@ constexpr std::uint64_t registers_end = header_size + register_block_size;
 constexpr std::uint64_t complete_size = registers_end + 768 + 4 * 65536;
 constexpr unsigned newest_version = 0x0100;
 
-// What differs between the two converters during the opening sequence.
-struct Converter {
-  std::string_view program;                     // in messages: "GLT2GIF"
-  std::string_view extension;                   // of the output: "GIF"
-  std::array<std::string_view, 2> unsupported;  // lines for a layout it cannot convert
+// A converter's own words in the opening sequence.
+struct OpeningTexts {
+  std::string_view program;                       // in messages: "GLT2GIF"
+  std::string_view extension;                     // of the picture: "GIF"
+  std::span<const std::string_view> unsupported;  // the lines for a layout it cannot convert
 };
 
 struct Colour {
@@ -44,30 +45,29 @@ using ColourTable = std::array<Colour, 256>;
 
 // "C:\CAPS\A.GLT" gives "C:\CAPS\A.GIF": the cut is made at the last '.' of the file's own
 // name; a name without one gets "." and the extension appended.
-std::string output_name(const std::string& capture_name, std::string_view extension);
+std::string picture_name_for(const std::string& capture_name, std::string_view extension);
 
 class Capture {
  public:
   explicit Capture(const std::string& name) : name_(name), input_(name) {}
 
-  // The opening sequence and every refusal that both converters share; false when the file was
-  // refused (the reason is on the console). On true the register block has been read.
-  bool open(const Converter& converter);
+  // The checks of the opening sequence, in order: the file opened, its signature and version,
+  // the lines that name the capture and its picture, then the register block read and its layout
+  // and width classified. False when the file is refused (the reason is on the console).
+  bool examine(const OpeningTexts& texts);
 
   const std::string& name() const { return name_; }
-  const std::string& output_name() const { return output_name_; }
+  const std::string& picture_name() const { return picture_name_; }
   Layout layout() const { return layout_; }
   Geometry geometry() const { return geometry_; }
 
   ColourTable read_colour_table();
-  // The line for a picture that could not be created or written.
-  void report_unwritten() const;
-  void read_planes(PlaneStore& planes) { planes.load(input_); }
+  PlaneStore read_planes() { return PlaneStore(input_); }
 
  private:
   bool refuse(std::string_view why);
 
-  std::string name_, output_name_;
+  std::string name_, picture_name_;
   platform::InputFile input_;
   Registers registers_;
   Layout layout_ = Layout::unsupported;

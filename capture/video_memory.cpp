@@ -31,7 +31,7 @@ Location locate(Layout layout, std::uint16_t width, std::uint16_t x, std::uint16
   return {x % 4u, static_cast<std::uint16_t>(width / 4 * y + x / 4)};
 }
 
-void PlaneStore::load(platform::InputFile& input) {
+PlaneStore::PlaneStore(platform::InputFile& input) {
   for (platform::Block& half : halves_) {
     half = platform::obtain_block(half_size);
     input.read(half.get(), half_size);

@@ -39,16 +39,16 @@ struct Location {
 Location locate(Layout layout, std::uint16_t width, std::uint16_t x, std::uint16_t y);
 
 // The four planes as eight 32 KB halves, in file order: plane 0 low, plane 0 high, plane 1 low...
+// A store exists only loaded: it is read from the file as it is made.
 class PlaneStore {
  public:
   static constexpr unsigned half_size = 32768;
-  PlaneStore() = default;
+  explicit PlaneStore(platform::InputFile& input);
   PlaneStore(const PlaneStore&) = delete;
   PlaneStore& operator=(const PlaneStore&) = delete;
   ~PlaneStore() {
     for (platform::Block& half : halves_) half.reset();  // given back in the order obtained
   }
-  void load(platform::InputFile& input);
   std::uint8_t fetch(unsigned plane, std::uint16_t offset) const {
     return halves_[(plane % 4) * 2 + (offset >> 15)][offset & 0x7FFF];
   }

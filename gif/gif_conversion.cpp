@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "capture/capture_file.hpp"
+#include "capture/picture_file.hpp"
 #include "gif/lzw_encoder.hpp"
 #include "platform/console.hpp"
 #include "platform/file_stream.hpp"
@@ -35,11 +36,10 @@ using capture::Geometry;
 using platform::console_line;
 using platform::console_write;
 
-constexpr capture::Converter converter{
-    "GLT2GIF",
-    "GIF",
-    {"GLT2GIF has encountered an unhandled VGA register combination.",
-     "Please send the GLT-file to the author."}};
+constexpr std::string_view unsupported[] = {
+    "GLT2GIF has encountered an unhandled VGA register combination.",
+    "Please send the GLT-file to the author."};
+constexpr capture::OpeningTexts opening_texts{program_name, extension, unsupported};
 
 void put16(unsigned char* at, std::uint16_t value) {
   at[0] = static_cast<unsigned char>(value);
@@ -108,14 +108,13 @@ void compress(platform::OutputFile& out, const capture::Picture& picture) {
 
 void convert_gif(const std::string& capture_name) {
   capture::Capture capture(capture_name);
-  if (!capture.open(converter)) return;
+  if (!capture.examine(opening_texts)) return;
   const capture::ColourTable colours = capture.read_colour_table();
-  capture::PlaneStore planes;
-  capture.read_planes(planes);
+  const capture::PlaneStore planes = capture.read_planes();
 
-  platform::OutputFile out(capture.output_name());
+  platform::OutputFile out(capture.picture_name());
   if (out.failed()) {
-    capture.report_unwritten();
+    capture::report_unwritten(out);
     return;
   }
   const Geometry size = capture.geometry();
@@ -128,7 +127,7 @@ void convert_gif(const std::string& capture_name) {
     console_line("Done.");
   } else {
     console_line("Failed.");
-    capture.report_unwritten();
+    capture::report_unwritten(out);
   }
 }
 

@@ -2,9 +2,7 @@
 #include "gif/gif_conversion.hpp"
 
 const batch::Program batch::this_program{
-    "GLT2GIF v" GLT_VERSION,
-    GLT_PURPOSE,
-    "Syntax : GLT2GIF <Source>",
-    " Will create one ore more .GIF files for each of the .GLT files.",
+    gif::program_name, GLT_VERSION,
+    GLT_PURPOSE,       " Will create one ore more .GIF files for each of the .GLT files.",
     gif::convert_gif,
 };

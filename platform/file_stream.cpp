@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/unfinished_files.hpp"
+
 namespace platform {
 
 InputFile::InputFile(const std::string& name)
@@ -43,19 +45,49 @@ bool InputFile::refill() {
 }
 
 namespace {
-OutputFile* unfinished = nullptr;  // head of the chain of open outputs
+
+// The temporary file beside the target: the target's name, '~' and six hexadecimal digits that
+// no other process is likely to pick at the same moment.
+std::string temporary_name(const std::string& target, unsigned attempt) {
+  static unsigned counter = 0;
+  const unsigned long mix = system::unique_number() ^ (++counter << 16) ^ attempt;
+  static const char digits[] = "0123456789abcdef";
+  std::string name = target + "~";
+  for (int shift = 20; shift >= 0; shift -= 4) name += digits[(mix >> shift) & 0xF];
+  return name;
+}
+
+// A new, empty temporary file beside the target; fails when the target's name is taken by a
+// folder, since the rename could not replace it.
+system::Handle create_beside(const std::string& target, std::string& temporary) {
+  if (system::is_folder(target)) return system::no_handle;
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    const std::string name = temporary_name(target, attempt);
+    bool exists = false;
+    const system::Handle handle = system::create_new(name, exists);
+    if (handle != system::no_handle) {
+      temporary = name;
+      return handle;
+    }
+    if (!exists) break;
+  }
+  return system::no_handle;
+}
+
+}  // namespace
+
+bool same_file(const std::string& a, const std::string& b) {
+  return system::same_file(a, b);
 }
 
 OutputFile::OutputFile(std::string target)
     : buffer_(obtain_block(stream_buffer_size)), target_(std::move(target)) {
-  handle_ = system::create_beside(target_, temporary_);
+  handle_ = create_beside(target_, temporary_);
   if (handle_ == system::no_handle) {
     failed_ = true;
     return;
   }
-  next_ = unfinished;
-  if (next_ != nullptr) next_->previous_ = this;
-  unfinished = this;
+  remember_unfinished(handle_, temporary_);
 }
 
 OutputFile::~OutputFile() {
@@ -96,6 +128,7 @@ void OutputFile::seek(std::uint64_t position) {
 bool OutputFile::commit() {
   drain();
   if (handle_ == system::no_handle) return false;
+  forget_unfinished(handle_);
   bool done = !failed_ && system::flush_to_disk(handle_);
   done = system::close(handle_) && done;
   handle_ = system::no_handle;
@@ -108,22 +141,12 @@ bool OutputFile::commit() {
 
 void OutputFile::discard() {
   if (handle_ != system::no_handle) {
+    forget_unfinished(handle_);
     system::close(handle_);
     handle_ = system::no_handle;
   }
   if (!temporary_.empty()) system::remove(temporary_);
   temporary_.clear();
-  if (unfinished == this) unfinished = next_;
-  if (previous_ != nullptr) previous_->next_ = next_;
-  if (next_ != nullptr) next_->previous_ = previous_;
-  next_ = previous_ = nullptr;
-}
-
-void discard_unfinished_outputs() {
-  while (unfinished != nullptr) {
-    unfinished->failed_ = true;
-    unfinished->discard();
-  }
 }
 
 }  // namespace platform

@@ -50,6 +50,7 @@ class OutputFile final : public ByteSink {
   OutputFile& operator=(const OutputFile&) = delete;
 
   bool failed() const { return failed_; }
+  const std::string& target() const { return target_; }
   void write(const unsigned char* data, std::size_t size) override;
   void put(unsigned char byte) {
     if (fill_ == stream_buffer_size) drain();
@@ -63,7 +64,6 @@ class OutputFile final : public ByteSink {
   bool commit();
 
  private:
-  friend void discard_unfinished_outputs();
   void drain();
   void discard();
 
@@ -72,11 +72,9 @@ class OutputFile final : public ByteSink {
   system::Handle handle_ = system::no_handle;
   std::size_t fill_ = 0;
   bool failed_ = false;
-  OutputFile* next_ = nullptr;  // the chain of outputs not yet committed or discarded
-  OutputFile* previous_ = nullptr;
 };
 
-// Removes the temporary file of every output still open; used when the process must stop.
-void discard_unfinished_outputs();
+// True when both names lead to one existing file (a link, another spelling of the same name).
+bool same_file(const std::string& a, const std::string& b);
 
 }  // namespace platform

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "platform/console.hpp"
-#include "platform/file_stream.hpp"
+#include "platform/unfinished_files.hpp"
 
 namespace platform {
 
@@ -20,7 +20,7 @@ Block obtain_block(std::size_t size) {
 }
 
 void stop_out_of_memory() {
-  discard_unfinished_outputs();
+  remove_unfinished();
   console_line("Out of memory: the conversion stops here.");
   console_flush();
   std::_Exit(out_of_memory_status);

@@ -27,7 +27,7 @@ TEST(OutputName, CutsAtTheLastDotOfTheFileNameOnly) {
       {"C:A", "C:A.GIF"},
 #endif
   };
-  for (const Case& c : cases) EXPECT_EQ(capture::output_name(c.capture, "GIF"), c.output);
+  for (const Case& c : cases) EXPECT_EQ(capture::picture_name_for(c.capture, "GIF"), c.output);
 }
 
 TEST(SearchMask, AddsTheDefaultExtensionToALastComponentWithoutDot) {

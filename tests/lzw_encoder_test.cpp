@@ -156,7 +156,8 @@ TEST(LzwEncoder, DataOfWholeBlocksEndsWithOneZeroByte) {
 
 // The end code goes out at the old width when the table has just reached 2^w entries; a decoder
 // that widens first reads one bit more, from the final byte's unused bits. (The code count at
-// that point is fixed for each width, and for 8-bit pixels it never ends on a byte boundary.)
+// that point is fixed for each width of the first table cycle, and there for 8-bit pixels it never
+// ends on a byte boundary; later cycles start after a clear code at another bit position.)
 TEST(LzwEncoder, EndCodeAtTheOldWidthStillDecodes) {
   std::mt19937 random(5);
   std::set<unsigned> widths;

@@ -70,7 +70,8 @@ TEST(MatchingEntries, LongerExtensionsFollowTheSystem) {
   const std::vector<std::string> names = platform::matching_entries(folder / "*.GLT");
 #ifdef _WIN32
   // Windows matches a mask against the 8.3 short name too (X~1.GLT) where the file system keeps
-  // one: NTFS does, wine does not. The system's own rule, so it is reported here, not asserted.
+  // one: NTFS does, and wine, which makes up short names, does as well. The system's own rule,
+  // so it is reported here, not asserted.
   std::cout << "[   NOTE   ] on this file system *.GLT "
             << (names.empty() ? "does not match" : "matches") << " X.GLTX\n";
 #else

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <ctime>
 
 namespace platform::system {
@@ -14,17 +13,6 @@ namespace {
 
 int descriptor(Handle handle) {
   return static_cast<int>(handle);
-}
-
-// A name for the temporary file that no other process is likely to pick at the same moment.
-std::string candidate_name(const std::string& target, unsigned attempt) {
-  static unsigned counter = 0;
-  const unsigned long mix = static_cast<unsigned long>(::getpid()) * 2654435761UL ^
-                            static_cast<unsigned long>(std::time(nullptr)) ^ (++counter << 16) ^
-                            attempt;
-  char suffix[16];
-  std::snprintf(suffix, sizeof suffix, "~%06lx", mix & 0xFFFFFFUL);
-  return target + suffix;
 }
 
 }  // namespace
@@ -40,19 +28,20 @@ Handle open_for_reading(const std::string& name) {
   return fd;
 }
 
-Handle create_beside(const std::string& target, std::string& temporary) {
+Handle create_new(const std::string& name, bool& exists) {
+  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  exists = fd < 0 && errno == EEXIST;
+  return fd < 0 ? no_handle : fd;
+}
+
+bool is_folder(const std::string& name) {
   struct stat info;
-  if (::stat(target.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return no_handle;
-  for (unsigned attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = candidate_name(target, attempt);
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      temporary = name;
-      return fd;
-    }
-    if (errno != EEXIST) break;
-  }
-  return no_handle;
+  return ::stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+unsigned long unique_number() {
+  return static_cast<unsigned long>(::getpid()) * 2654435761UL ^
+         static_cast<unsigned long>(std::time(nullptr));
 }
 
 long read(Handle handle, unsigned char* area, std::size_t count) {
@@ -96,6 +85,11 @@ bool replace(const std::string& from, const std::string& to) {
 
 void remove(const std::string& name) {
   ::unlink(name.c_str());
+}
+
+void close_and_remove(Handle handle, const char* path) noexcept {
+  ::close(descriptor(handle));
+  ::unlink(path);
 }
 
 bool same_file(const std::string& a, const std::string& b) {

@@ -3,8 +3,6 @@
 
 #include <windows.h>
 
-#include <cstdio>
-
 #include "platform/win32/utf.hpp"
 
 namespace platform::system {
@@ -18,15 +16,6 @@ Handle wrap(HANDLE handle) {
   return handle == INVALID_HANDLE_VALUE ? no_handle : reinterpret_cast<Handle>(handle);
 }
 
-std::string candidate_name(const std::string& target, unsigned attempt) {
-  static unsigned counter = 0;
-  const unsigned long mix =
-      GetCurrentProcessId() * 2654435761UL ^ GetTickCount() ^ (++counter << 16) ^ attempt;
-  char suffix[16];
-  std::snprintf(suffix, sizeof suffix, "~%06lx", mix & 0xFFFFFFUL);
-  return target + suffix;
-}
-
 }  // namespace
 
 Handle open_for_reading(const std::string& name) {
@@ -35,21 +24,20 @@ Handle open_for_reading(const std::string& name) {
                           nullptr));
 }
 
-Handle create_beside(const std::string& target, std::string& temporary) {
-  const DWORD attributes = GetFileAttributesW(win32::wide(target).c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-    return no_handle;
-  for (unsigned attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = candidate_name(target, attempt);
-    const HANDLE file = CreateFileW(win32::wide(name).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
-                                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
-      temporary = name;
-      return wrap(file);
-    }
-    if (GetLastError() != ERROR_FILE_EXISTS) break;
-  }
-  return no_handle;
+Handle create_new(const std::string& name, bool& exists) {
+  const HANDLE file = CreateFileW(win32::wide(name).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                  nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  exists = file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS;
+  return wrap(file);
+}
+
+bool is_folder(const std::string& name) {
+  const DWORD attributes = GetFileAttributesW(win32::wide(name).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+unsigned long unique_number() {
+  return GetCurrentProcessId() * 2654435761UL ^ GetTickCount();
 }
 
 long read(Handle handle, unsigned char* area, std::size_t count) {
@@ -95,6 +83,12 @@ bool replace(const std::string& from, const std::string& to) {
 
 void remove(const std::string& name) {
   DeleteFileW(win32::wide(name).c_str());
+}
+
+void close_and_remove(Handle handle, const char* path) noexcept {
+  CloseHandle(native(handle));
+  wchar_t wide_path[4096];
+  if (MultiByteToWideChar(CP_UTF8, 0, path, -1, wide_path, 4096) > 0) DeleteFileW(wide_path);
 }
 
 bool same_file(const std::string& a, const std::string& b) {

@@ -8,17 +8,17 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const fuzzing::Workspace workspace;
-  static constexpr capture::Converter converter{"GLT2GIF", "GIF", {"unsupported", ""}};
+  static constexpr std::string_view unsupported[] = {"unsupported"};
+  static constexpr capture::OpeningTexts texts{"GLT2GIF", "GIF", unsupported};
   workspace.write("F.GLT", data, size);
   workspace.capture_console();
   capture::Capture capture(workspace.path("F.GLT"));
-  const bool opened = capture.open(converter);
+  const bool opened = capture.examine(texts);
   const auto image = fuzzing::well_formed(data, size);
   if (opened != image.has_value()) std::abort();
   if (!opened) return 0;
   capture.read_colour_table();
-  capture::PlaneStore planes;
-  capture.read_planes(planes);
+  const capture::PlaneStore planes = capture.read_planes();
   const capture::Picture picture(capture.layout(), capture.geometry(), planes);
   const std::vector<std::uint8_t> expected = fuzzing::expected_indices(*image);
   std::size_t at = 0;
