@@ -5,6 +5,8 @@ set(CMAKE_SYSTEM_PROCESSOR wasm32)
 set(CMAKE_CXX_COMPILER clang++-14)
 set(CMAKE_CXX_COMPILER_TARGET wasm32-wasi)
 set(CMAKE_SYSROOT /usr)
-# That libc++abi is built without exception support.
-set(CMAKE_CXX_FLAGS_INIT -fno-exceptions)
+# That libc++abi is built without exception support. wasi-libc's <signal.h> refuses to be
+# included unless signal emulation is asked for; the platform uses only its sig_atomic_t, and
+# nothing calls signal(), so the emulation library itself is not linked.
+set(CMAKE_CXX_FLAGS_INIT "-fno-exceptions -D_WASI_EMULATED_SIGNAL")
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

@@ -3,6 +3,7 @@
 #include "web/page_interface.hpp"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bmp/bmp_conversion.hpp"
@@ -16,14 +17,14 @@ namespace {
 
 // One row per program: adding a picture kind to the page is adding its row.
 struct PictureKind {
-  const char* program;     // the heading of its console lines
-  const char* extension;   // of the picture's name, as the program names it
-  const char* media_type;  // of the picture's bytes
+  std::string_view program;    // the heading of its console lines
+  std::string_view extension;  // of the picture's name, as the program names it
+  const char* media_type;      // of the picture's bytes
   void (*convert)(const std::string& capture_name);
 };
 constexpr PictureKind kinds[] = {
-    {"GLT2GIF", "GIF", "image/gif", gif::convert_gif},
-    {"GLT2BMP", "BMP", "image/bmp", bmp::convert_bmp},
+    {gif::program_name, gif::extension, "image/gif", gif::convert_gif},
+    {bmp::program_name, bmp::extension, "image/bmp", bmp::convert_bmp},
 };
 constexpr unsigned kind_count = sizeof kinds / sizeof kinds[0];
 
@@ -53,7 +54,11 @@ unsigned glt_kind_count() {
 }
 
 const char* glt_kind_program(unsigned kind) {
-  return kind < kind_count ? kinds[kind].program : nullptr;
+  return kind < kind_count ? kinds[kind].program.data() : nullptr;
+}
+
+std::size_t glt_kind_program_size(unsigned kind) {
+  return kind < kind_count ? kinds[kind].program.size() : 0;
 }
 
 const char* glt_kind_media_type(unsigned kind) {
@@ -77,7 +82,7 @@ int glt_convert(unsigned kind) {
   platform::console_clear();
   platform::memory_files::keep_only(capture_name);  // the picture of the kind before is read
   kinds[kind].convert(capture_name);
-  picture_name = capture::output_name(capture_name, kinds[kind].extension);
+  picture_name = capture::picture_name_for(capture_name, kinds[kind].extension);
   if (picture_name != capture_name) picture = platform::memory_files::find(picture_name);
   if (picture != nullptr) describe_picture(*platform::memory_files::find(capture_name));
   return picture != nullptr;

@@ -16,7 +16,8 @@
 #define GLT_EXPORT(name) extern "C" __attribute__((export_name(#name)))
 
 GLT_EXPORT(glt_kind_count) unsigned glt_kind_count();
-GLT_EXPORT(glt_kind_program) const char* glt_kind_program(unsigned kind);        // "GLT2GIF"
+GLT_EXPORT(glt_kind_program) const char* glt_kind_program(unsigned kind);  // "GLT2GIF"
+GLT_EXPORT(glt_kind_program_size) std::size_t glt_kind_program_size(unsigned kind);
 GLT_EXPORT(glt_kind_media_type) const char* glt_kind_media_type(unsigned kind);  // "image/gif"
 
 GLT_EXPORT(glt_name_area) char* glt_name_area(std::size_t size);

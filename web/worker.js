@@ -71,7 +71,7 @@ async function load() {
   kinds = [];
   for (let kind = 0; kind < module.glt_kind_count(); ++kind) {
     kinds.push({
-      program: stringAt(module.glt_kind_program(kind)),
+      program: textAt(module.glt_kind_program(kind), module.glt_kind_program_size(kind)),
       mediaType: stringAt(module.glt_kind_media_type(kind)),
     });
   }

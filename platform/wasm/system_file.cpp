@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <string_view>
 #include <vector>
 
 #include "platform/wasm/memory_files.hpp"
@@ -12,7 +13,7 @@
 namespace platform {
 namespace {
 
-std::map<std::string, std::vector<unsigned char>> files;
+std::map<std::string, std::vector<unsigned char>, std::less<>> files;
 
 struct OpenFile {
   std::string name;  // empty: the slot is free
@@ -78,14 +79,21 @@ Handle open_for_reading(const std::string& name) {
   return files.count(name) != 0 ? open(name) : no_handle;
 }
 
-// There are no folders, so a target's name is never a folder's.
-Handle create_beside(const std::string& target, std::string& temporary) {
-  static unsigned counter = 0;
-  do {
-    temporary = target + "~" + std::to_string(++counter);
-  } while (files.count(temporary) != 0);
-  files[temporary];
-  return open(temporary);
+Handle create_new(const std::string& name, bool& exists) {
+  exists = files.count(name) != 0;
+  if (exists) return no_handle;
+  files[name];
+  return open(name);
+}
+
+bool is_folder(const std::string&) {
+  return false;  // there are no folders
+}
+
+// One process, one page: a counter is unique enough.
+unsigned long unique_number() {
+  static unsigned long calls = 0;
+  return ++calls;
 }
 
 long read(Handle handle, unsigned char* area, std::size_t count) {
@@ -144,6 +152,12 @@ bool replace(const std::string& from, const std::string& to) {
 
 void remove(const std::string& name) {
   files.erase(name);
+}
+
+void close_and_remove(Handle handle, const char* path) noexcept {
+  close(handle);
+  const auto found = files.find(std::string_view(path));  // looked up without a copy of the name
+  if (found != files.end()) files.erase(found);
 }
 
 // A file in memory has one name only.
