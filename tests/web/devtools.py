@@ -187,6 +187,12 @@ class Page:
         node = self.send("DOM.querySelector", {"nodeId": root, "selector": selector})["nodeId"]
         self.send("DOM.setFileInputFiles", {"nodeId": node, "files": [str(p) for p in paths]})
 
+    def drop_files(self, paths, x=200, y=200):
+        """Drags the files over the page from outside and drops them at (x, y)."""
+        data = {"items": [], "files": [str(p) for p in paths], "dragOperationsMask": 1}
+        for kind in ("dragEnter", "dragOver", "drop"):
+            self.send("Input.dispatchDragEvent", {"type": kind, "x": x, "y": y, "data": data})
+
     def press(self, key, code, key_code, modifiers=0):
         for kind in ("keyDown", "keyUp"):
             self.send("Input.dispatchKeyEvent",

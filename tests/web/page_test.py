@@ -10,7 +10,7 @@ serves the page on 127.0.0.1 itself and checks:
     through the file input: the same console lines as each program prints (as a terminal shows
     them, the bare file name in place of a path), the same pictures byte for byte under the same
     names, and refusal (no picture) exactly where neither program makes one;
-  - choosing a file of the same name again replaces its entry;
+  - choosing a file of the same name again replaces its entry; a dropped file converts too;
   - 50 captures at once all finish while the page answers input, at 360 pixels wide;
   - a conversion that runs out of memory refuses its file with the programs' line, and the next
     file converts;
@@ -250,11 +250,13 @@ def odd_files_page(browser, url, files, build, work):
 
 
 def one_sample_shown(browser, url, samples, work):
-    print("== a screenshot of the page with a converted sample")
+    print("== a sample dropped on the page, and its screenshot")
     page = Page(browser, width=1000, height=900)
     page.open(url)
-    page.choose_files("input[type=file]", [samples / "SUNSET.GLT"])
+    page.drop_files([samples / "SUNSET.GLT"])
     wait_all_over(page, 1)
+    check(page.evaluate("document.querySelector('[data-capture]').dataset.capture") ==
+          "SUNSET.GLT", "the dropped sample has its entry")
     screenshot_check(page, work / "page.png", whole_page=True)
     page.close()
     return page
