@@ -14,6 +14,7 @@ serves the page on 127.0.0.1 itself and checks:
   - 50 captures at once all finish while the page answers input, at 360 pixels wide;
   - a conversion that runs out of memory refuses its file with the programs' line, and the next
     file converts;
+  - the worker reads no more than a capture's 262977 bytes of a longer file;
   - neither the page nor its worker asks for anything outside the page's origin;
   - the screenshot of a converted sample is not blank.
 It prints the time of the page's conversions of the 320x819 sample against the same conversions
@@ -23,9 +24,7 @@ import base64
 import functools
 import hashlib
 import http.server
-import json
 import os
-import random
 import shutil
 import statistics
 import subprocess
@@ -384,9 +383,6 @@ def timing(browser, url, samples, work, build):
     page.choose_files("input[type=file]", files)
     wait_all_over(page, len(files))
     shown = entries(page, with_bytes=False)
-    in_page = {program: statistics.median(shown[f.name]["programs"][program]["milliseconds"]
-                                          for f in files[1:])
-               for program in ("GLT2GIF", "GLT2BMP")}
     page.close()
     scratch = Path(tempfile.mkdtemp(prefix="glt-time-", dir="/dev/shm" if
                                     os.path.isdir("/dev/shm") else None))
@@ -396,6 +392,9 @@ def timing(browser, url, samples, work, build):
                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, check=True)
     shutil.rmtree(scratch)
     natively = {line.split()[0]: float(line.split()[1]) for line in run.stderr.splitlines()}
+    in_page = {program: statistics.median(shown[f.name]["programs"][program]["milliseconds"]
+                                          for f in files[1:])
+               for program in natively}
     print("PAGES.GLT, 320x819, median of 11 calls after the first:")
     print("  program    page (WebAssembly)   native process   ratio")
     for program, milliseconds in in_page.items():
