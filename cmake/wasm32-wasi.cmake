@@ -7,6 +7,8 @@ set(CMAKE_CXX_COMPILER_TARGET wasm32-wasi)
 set(CMAKE_SYSROOT /usr)
 # That libc++abi is built without exception support. wasi-libc's <signal.h> refuses to be
 # included unless signal emulation is asked for; the platform uses only its sig_atomic_t, and
-# nothing calls signal(), so the emulation library itself is not linked.
-set(CMAKE_CXX_FLAGS_INIT "-fno-exceptions -D_WASI_EMULATED_SIGNAL")
+# nothing calls signal(), so the emulation library itself is not linked. Bulk memory operations
+# (every browser since 2021) fill and copy blocks in one instruction, and let the linker clear
+# the zeroed data at start instead of storing it in the module.
+set(CMAKE_CXX_FLAGS_INIT "-fno-exceptions -D_WASI_EMULATED_SIGNAL -mbulk-memory")
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

@@ -370,12 +370,15 @@ def out_of_memory(browser, url, samples, work, build):
     return page
 
 
+TIMED_RUNS = 20
+
+
 def timing(browser, url, samples, work, build):
     print("== time of the 320x819 sample's conversions")
     folder = work / "timing"
     folder.mkdir()
     files = []
-    for i in range(12):
+    for i in range(TIMED_RUNS):
         files.append(folder / f"PAGES{i + 1:02}.GLT")
         shutil.copyfile(samples / "PAGES.GLT", files[-1])
     page = Page(browser)
@@ -388,18 +391,20 @@ def timing(browser, url, samples, work, build):
                                     os.path.isdir("/dev/shm") else None))
     shutil.copyfile(samples / "PAGES.GLT", scratch / "PAGES.GLT")
     run = subprocess.run([str(Path(build) / "bench" / "time_conversion"),
-                          str(scratch / "PAGES.GLT"), "12"],
+                          str(scratch / "PAGES.GLT"), str(TIMED_RUNS)],
                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, check=True)
     shutil.rmtree(scratch)
-    natively = {line.split()[0]: float(line.split()[1]) for line in run.stderr.splitlines()}
-    in_page = {program: statistics.median(shown[f.name]["programs"][program]["milliseconds"]
-                                          for f in files[1:])
+    natively = {name: (float(median), float(best))
+                for name, median, best in (line.split() for line in run.stderr.splitlines())}
+    in_page = {program: [shown[f.name]["programs"][program]["milliseconds"] for f in files[1:]]
                for program in natively}
-    print("PAGES.GLT, 320x819, median of 11 calls after the first:")
-    print("  program    page (WebAssembly)   native process   ratio")
-    for program, milliseconds in in_page.items():
-        print(f"  {program}    {milliseconds:8.2f} ms        {natively[program]:8.2f} ms"
-              f"      {milliseconds / natively[program]:.2f}")
+    print(f"PAGES.GLT, 320x819: {TIMED_RUNS - 1} calls after the first, page and native process")
+    print("  program    page: median (best)    native: median (best)    ratio of medians (best)")
+    for program, times in in_page.items():
+        median, best = statistics.median(times), min(times)
+        native_median, native_best = natively[program]
+        print(f"  {program}    {median:6.2f} ms ({best:5.2f})   {native_median:6.2f} ms ({native_best:5.2f})"
+              f"       {median / native_median:.2f} ({best / native_best:.2f})")
     return page
 
 
