@@ -49,6 +49,11 @@ void console_line(std::string_view text) {
 
 void console_flush() {}
 
+// Standard error shares the one screen, as on a terminal.
+void console_error_line(std::string_view text) {
+  console_line(text);
+}
+
 std::string_view console_text() {
   return {screen, used};
 }

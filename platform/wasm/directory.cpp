@@ -11,7 +11,7 @@ std::size_t name_start(std::string_view path) {
   return slash == std::string_view::npos ? 0 : slash + 1;
 }
 
-std::string expand_path(const std::string& mask) {
+std::optional<std::string> expand_path(const std::string& mask) {
   return mask;
 }
 
