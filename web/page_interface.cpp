@@ -2,6 +2,7 @@
 // page's platform holds in memory.
 #include "web/page_interface.hpp"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>

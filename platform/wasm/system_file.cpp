@@ -16,23 +16,24 @@ namespace {
 std::map<std::string, std::vector<unsigned char>, std::less<>> files;
 
 struct OpenFile {
-  std::string name;  // empty: the slot is free
+  bool in_use = false;
+  std::string name;
   std::uint64_t position = 0;
 };
 std::vector<OpenFile> open_files;
 
 system::Handle open(const std::string& name) {
   auto slot = std::find_if(open_files.begin(), open_files.end(),
-                           [](const OpenFile& file) { return file.name.empty(); });
+                           [](const OpenFile& file) { return !file.in_use; });
   if (slot == open_files.end()) slot = open_files.insert(slot, OpenFile{});
-  *slot = {name, 0};
+  *slot = {true, name, 0};
   return slot - open_files.begin();
 }
 
 OpenFile* opened(system::Handle handle) {
   if (handle < 0 || static_cast<std::size_t>(handle) >= open_files.size()) return nullptr;
   OpenFile& file = open_files[static_cast<std::size_t>(handle)];
-  return file.name.empty() ? nullptr : &file;
+  return file.in_use ? &file : nullptr;
 }
 
 std::vector<unsigned char>* bytes_of(system::Handle handle) {
@@ -138,7 +139,7 @@ bool flush_to_disk(Handle handle) {
 bool close(Handle handle) {
   OpenFile* file = opened(handle);
   if (file == nullptr) return false;
-  file->name.clear();
+  file->in_use = false;
   return true;
 }
 
