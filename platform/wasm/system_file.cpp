@@ -1,0 +1,170 @@
+// File calls over the files the page holds in memory. A handle is an index into the table of
+// open files; each remembers its file by name and its own position.
+#include "platform/system_file.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <string_view>
+#include <vector>
+
+#include "platform/wasm/memory_files.hpp"
+
+namespace platform {
+namespace {
+
+std::map<std::string, std::vector<unsigned char>, std::less<>> files;
+
+struct OpenFile {
+  bool in_use = false;
+  std::string name;
+  std::uint64_t position = 0;
+};
+std::vector<OpenFile> open_files;
+
+system::Handle open(const std::string& name) {
+  auto slot = std::find_if(open_files.begin(), open_files.end(),
+                           [](const OpenFile& file) { return !file.in_use; });
+  if (slot == open_files.end()) slot = open_files.insert(slot, OpenFile{});
+  *slot = {true, name, 0};
+  return slot - open_files.begin();
+}
+
+OpenFile* opened(system::Handle handle) {
+  if (handle < 0 || static_cast<std::size_t>(handle) >= open_files.size()) return nullptr;
+  OpenFile& file = open_files[static_cast<std::size_t>(handle)];
+  return file.in_use ? &file : nullptr;
+}
+
+std::vector<unsigned char>* bytes_of(system::Handle handle) {
+  const OpenFile* file = opened(handle);
+  if (file == nullptr) return nullptr;
+  const auto found = files.find(file->name);
+  return found == files.end() ? nullptr : &found->second;
+}
+
+}  // namespace
+
+namespace memory_files {
+
+unsigned char* make(const std::string& name, std::size_t size) {
+  std::vector<unsigned char>& bytes = files[name];
+  bytes.assign(size, 0);
+  return bytes.data();
+}
+
+const std::vector<unsigned char>* find(const std::string& name) {
+  const auto found = files.find(name);
+  return found == files.end() ? nullptr : &found->second;
+}
+
+void keep_only(const std::string& name) {
+  std::erase_if(files, [&](const auto& file) { return file.first != name; });
+}
+
+void clear() {
+  files.clear();
+}
+
+std::vector<std::string> names() {
+  std::vector<std::string> all;
+  for (const auto& file : files) all.push_back(file.first);
+  return all;
+}
+
+}  // namespace memory_files
+
+namespace system {
+
+Handle open_for_reading(const std::string& name) {
+  return files.count(name) != 0 ? open(name) : no_handle;
+}
+
+Handle create_new(const std::string& name, bool& exists) {
+  exists = files.count(name) != 0;
+  if (exists) return no_handle;
+  files[name];
+  return open(name);
+}
+
+bool is_folder(const std::string&) {
+  return false;  // there are no folders
+}
+
+// One process, one page: a counter is unique enough.
+unsigned long unique_number() {
+  static unsigned long calls = 0;
+  return ++calls;
+}
+
+long read(Handle handle, unsigned char* area, std::size_t count) {
+  OpenFile* file = opened(handle);
+  const std::vector<unsigned char>* bytes = bytes_of(handle);
+  if (bytes == nullptr) return -1;
+  if (file->position >= bytes->size()) return 0;
+  const std::size_t part = std::min<std::uint64_t>(count, bytes->size() - file->position);
+  std::memcpy(area, bytes->data() + file->position, part);
+  file->position += part;
+  return static_cast<long>(part);
+}
+
+// Writing past the end first fills the gap with zeros, as a file on disk reads after a seek.
+bool write_all(Handle handle, const unsigned char* data, std::size_t size) {
+  OpenFile* file = opened(handle);
+  std::vector<unsigned char>* bytes = bytes_of(handle);
+  if (bytes == nullptr) return false;
+  const std::uint64_t end = file->position + size;
+  if (end > bytes->size()) bytes->resize(end);
+  std::memcpy(bytes->data() + file->position, data, size);
+  file->position = end;
+  return true;
+}
+
+bool seek(Handle handle, std::uint64_t position) {
+  OpenFile* file = opened(handle);
+  if (file == nullptr) return false;
+  file->position = position;
+  return true;
+}
+
+std::int64_t size(Handle handle) {
+  const std::vector<unsigned char>* bytes = bytes_of(handle);
+  return bytes == nullptr ? -1 : static_cast<std::int64_t>(bytes->size());
+}
+
+bool flush_to_disk(Handle handle) {
+  return opened(handle) != nullptr;  // memory is where the bytes stay
+}
+
+bool close(Handle handle) {
+  OpenFile* file = opened(handle);
+  if (file == nullptr) return false;
+  file->in_use = false;
+  return true;
+}
+
+bool replace(const std::string& from, const std::string& to) {
+  const auto found = files.find(from);
+  if (found == files.end()) return false;
+  files[to] = std::move(found->second);  // a new entry leaves `found` valid
+  files.erase(found);
+  return true;
+}
+
+void remove(const std::string& name) {
+  files.erase(name);
+}
+
+void close_and_remove(Handle handle, const char* path) noexcept {
+  close(handle);
+  const auto found = files.find(std::string_view(path));  // looked up without a copy of the name
+  if (found != files.end()) files.erase(found);
+}
+
+// A file in memory has one name only.
+bool same_file(const std::string& a, const std::string& b) {
+  return a == b && files.count(a) != 0;
+}
+
+}  // namespace system
+}  // namespace platform

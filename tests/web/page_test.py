@@ -1,0 +1,456 @@
+#!/usr/bin/env python3
+"""The page in headless Chromium against the programs themselves.
+
+    page_test.py PAGE_FOLDER NATIVE_BUILD WORK_FOLDER
+
+PAGE_FOLDER is the built page (scripts/web), NATIVE_BUILD the native build that holds glt2gif,
+glt2bmp, mkcapture and bench/time_conversion; WORK_FOLDER receives the screenshots. The test
+serves the page on 127.0.0.1 itself and checks:
+  - every sample, every odd capture of `mkcapture --seeds` and a few odd files and names, chosen
+    through the file input: the same console lines as each program prints (as a terminal shows
+    them, the bare file name in place of a path), the same pictures byte for byte under the same
+    names, and refusal (no picture) exactly where neither program makes one;
+  - choosing a file of the same name again replaces its entry; a dropped file converts too;
+  - 50 captures at once all finish while the page answers input, at 360 pixels wide;
+  - a conversion that runs out of memory refuses its file with the programs' line, and the next
+    file converts;
+  - the worker reads no more than a capture's 262977 bytes of a longer file;
+  - neither the page nor its worker asks for anything outside the page's origin;
+  - the screenshot of a converted sample is not blank.
+It prints the time of the page's conversions of the 320x819 sample against the same conversions
+in a native process (a figure, not a check)."""
+
+import base64
+import functools
+import hashlib
+import http.server
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import urllib.parse
+from pathlib import Path
+
+from devtools import Browser, Page
+
+CAPTURE_SIZE = 262977
+PROGRAMS = ("glt2gif", "glt2bmp")
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+        print(f"FAILED: {what}")
+    return condition
+
+
+# --- the programs' side ---------------------------------------------------------------------
+
+def terminal_lines(raw):
+    """What a terminal shows of console bytes: CR goes back to the start of the line, where later
+    characters overwrite, LF starts a new line."""
+    lines, line, cursor = [], bytearray(), 0
+    for byte in raw:
+        if byte == 13:
+            cursor = 0
+        elif byte == 10:
+            lines.append(bytes(line))
+            line, cursor = bytearray(), 0
+        else:
+            if cursor < len(line):
+                line[cursor] = byte
+            else:
+                line.append(byte)
+            cursor += 1
+    if line:
+        lines.append(bytes(line))
+    return [text.decode("utf-8", "replace") for text in lines]
+
+
+@functools.lru_cache(maxsize=None)
+def native(build, capture):
+    """Each program run on the capture alone in a fresh folder: its lines after the banner, with
+    the folder taken out of the names, and the pictures it left there, by name."""
+    capture = Path(capture)
+    results = {}
+    for program in PROGRAMS:
+        folder = Path(tempfile.mkdtemp(prefix="glt-native-")).resolve()
+        shutil.copyfile(capture, folder / capture.name)
+        # The name itself as the wildcard; ".*" also matches a name without extension.
+        mask = capture.name if "." in capture.name else capture.name + ".*"
+        run = subprocess.run([str(Path(build) / program), mask], cwd=folder,
+                             capture_output=True, check=False)
+        lines = [line.replace(f"{folder}/", "") for line in terminal_lines(run.stdout)[3:]]
+        pictures = {path.name: path.read_bytes() for path in folder.iterdir()
+                    if path.name != capture.name}
+        results[program.upper()] = {"lines": lines, "pictures": pictures, "status": run.returncode}
+        shutil.rmtree(folder)
+    return results
+
+
+def capture_bytes(mode, offset, planes, version=0x0100):
+    registers = bytearray(61)
+    registers[20], registers[30] = offset, mode
+    colours = bytes((i * 7) % 64 for i in range(768))
+    return b"QZ" + version.to_bytes(2, "little") + bytes(registers) + colours + planes
+
+
+def odd_files(folder, samples, build):
+    """The files of the first page: the samples, the fuzzers' odd seeds, and files a user could
+    choose by mistake or with unusual names."""
+    subprocess.run([str(Path(build) / "mkcapture"), "--seeds", str(folder)], check=True)
+    for sample in samples.glob("*.GLT"):
+        shutil.copyfile(sample, folder / sample.name)
+    sunset = (samples / "SUNSET.GLT").read_bytes()
+    (folder / "notes.txt").write_text("Not a capture at all.\n")
+    (folder / "EMPTY.GLT").write_bytes(b"")
+    (folder / "sunset.glt").write_bytes(sunset)  # the picture's name keeps the case of the name
+    (folder / "A.GIF").write_bytes(sunset)  # glt2gif refuses it, glt2bmp converts it
+    (folder / "NOEXT").write_bytes((samples / "TEXT.GLT").read_bytes())
+    (folder / "LONG.GLT").write_bytes(sunset + bytes(range(256)) * 400)  # more than a capture
+    (folder / "Lumière du soir.GLT").write_bytes((samples / "PAGES.GLT").read_bytes())
+    return sorted(folder.iterdir())
+
+
+def geometry_of(capture):
+    data = capture.read_bytes()
+    mode, offset = data[4 + 30], data[4 + 20]
+    chained = mode & 0x0C == 0x0C
+    width = 8 * offset
+    return width, (65536 if chained else 262144) // width, "chained" if chained else "unchained"
+
+
+# --- the page's side ------------------------------------------------------------------------
+
+ENTRIES = """(async () => {
+  const entries = [];
+  for (const item of document.querySelectorAll("[data-capture]")) {
+    const programs = {};
+    for (const section of item.querySelectorAll("[data-program]")) {
+      const pictures = {};
+      for (const link of section.querySelectorAll("a[download]")) {
+        const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
+        const digest = new Uint8Array(await crypto.subtle.digest("SHA-256", bytes));
+        let text = "";
+        if (WITH_BYTES) for (let i = 0; i < bytes.length; i += 32768)
+          text += String.fromCharCode(...bytes.subarray(i, i + 32768));
+        pictures[link.download] = { base64: btoa(text),
+          sha256: [...digest].map((b) => b.toString(16).padStart(2, "0")).join("") };
+      }
+      programs[section.dataset.program] = {
+        lines: section.querySelector("pre").innerText.split("\\n").filter((line) => line !== ""),
+        pictures, milliseconds: Number(section.dataset.milliseconds) };
+    }
+    const image = item.querySelector("img");
+    entries.push({ name: item.dataset.capture, state: item.dataset.state, programs,
+      text: item.innerText, caption: item.querySelector("figcaption")?.innerText ?? null,
+      image: image && { alt: image.alt, complete: image.complete && image.naturalWidth > 0,
+                        width: image.naturalWidth, height: image.naturalHeight } });
+  }
+  return entries;
+})()"""
+
+ALL_OVER = """(() => {
+  const items = [...document.querySelectorAll("[data-capture]")];
+  return items.length === COUNT && items.every((e) => ["done", "refused"].includes(e.dataset.state));
+})()"""
+
+
+def entries(page, with_bytes):
+    return {entry["name"]: entry for entry in
+            page.evaluate(ENTRIES.replace("WITH_BYTES", "true" if with_bytes else "false"))}
+
+
+def compare_with_programs(entry, capture, build, with_bytes=True):
+    """The page's entry for a capture against both programs' runs on it."""
+    name = capture.name
+    expected = native(build, str(capture))
+    made = any(result["pictures"] for result in expected.values())
+    check(entry["state"] == ("done" if made else "refused"), f"{name}: state {entry['state']}")
+    for program, result in expected.items():
+        shown = entry["programs"].get(program)
+        if not check(shown is not None, f"{name}: no lines of {program}"):
+            continue
+        check(shown["lines"] == result["lines"],
+              f"{name}, {program}: lines {shown['lines']} instead of {result['lines']}")
+        check(all(line in entry["text"] for line in result["lines"]),
+              f"{name}, {program}: lines not visible as text")
+        check(set(shown["pictures"]) == set(result["pictures"]),
+              f"{name}, {program}: pictures {sorted(shown['pictures'])} "
+              f"instead of {sorted(result['pictures'])}")
+        for picture, data in result["pictures"].items():
+            got = shown["pictures"].get(picture)
+            if got is None:
+                continue
+            if with_bytes:
+                check(base64.b64decode(got["base64"]) == data, f"{name}: {picture} differs")
+            check(got["sha256"] == hashlib.sha256(data).hexdigest(), f"{name}: {picture} digest")
+    if made:
+        width, height, layout = geometry_of(capture)
+        image = entry["image"]
+        check(image is not None and image["complete"] and image["width"] == width
+              and image["height"] == height, f"{name}: picture shown {image}")
+        check(image is not None and name in image["alt"] and f"{width} × {height}" in image["alt"],
+              f"{name}: text alternative {image and image['alt']!r}")
+        check(entry["caption"] is not None and f"{width} × {height}, {layout}" in entry["caption"],
+              f"{name}: caption {entry['caption']!r}")
+    else:
+        check(entry["image"] is None, f"{name}: refused, yet a picture is shown")
+
+
+def wait_all_over(page, count, timeout=300):
+    page.wait_for(ALL_OVER.replace("COUNT", str(count)), timeout)
+
+
+# The worker notes the largest piece of a file it reads: a capture's worth, however long the file.
+NOTE_LARGEST_READ = """(() => {
+  self.largestRead = 0;
+  const read = Blob.prototype.arrayBuffer;
+  Blob.prototype.arrayBuffer = function () {
+    largestRead = Math.max(largestRead, this.size);
+    return read.call(this);
+  };
+})()"""
+
+
+def odd_files_page(browser, url, files, build, work):
+    print(f"== {len(files)} samples, seeds and odd files through the file input")
+    page = Page(browser, worker_setup=NOTE_LARGEST_READ)
+    page.open(url)
+    check(page.evaluate('document.querySelectorAll("input[type=file]").length') == 1,
+          "exactly one file input")
+    page.choose_files("input[type=file]", files)
+    wait_all_over(page, len(files))
+    shown = entries(page, with_bytes=True)
+    check(set(shown) == {f.name for f in files}, f"entries {sorted(shown)}")
+    largest = page.evaluate_in_workers("largestRead")
+    check(largest == [CAPTURE_SIZE], f"the worker read {largest} bytes of the longest file")
+    for capture in files:
+        if capture.name in shown:
+            compare_with_programs(shown[capture.name], capture, build)
+
+    print("== a file of the same name again replaces its entry")
+    again = work / "again"
+    again.mkdir()
+    shutil.copyfile(files[0].parent / "TEXT.GLT", again / "SUNSET.GLT")
+    page.choose_files("input[type=file]", [again / "SUNSET.GLT"])
+    page.wait_for('document.querySelector("[data-capture=\'SUNSET.GLT\']").dataset.state'
+                  ' === "done" && document.querySelectorAll("[data-capture]").length === '
+                  f'{len(files)}')
+    replaced = entries(page, with_bytes=False)
+    check(len(replaced) == len(files), "one entry per name")
+    compare_with_programs(replaced["SUNSET.GLT"], again / "SUNSET.GLT", build, with_bytes=False)
+    page.close()
+    return page
+
+
+def one_sample_shown(browser, url, samples, work):
+    print("== a sample dropped on the page, and its screenshot")
+    page = Page(browser, width=1000, height=900)
+    page.open(url)
+    page.drop_files([samples / "SUNSET.GLT"])
+    wait_all_over(page, 1)
+    check(page.evaluate("document.querySelector('[data-capture]').dataset.capture") ==
+          "SUNSET.GLT", "the dropped sample has its entry")
+    screenshot_check(page, work / "page.png", whole_page=True)
+    page.close()
+    return page
+
+
+def screenshot_check(page, path, whole_page=False):
+    """The screenshot is written and shows more than a few colours."""
+    png = page.screenshot(whole_page)
+    path.write_bytes(png)
+    ppm = subprocess.run(["pngtopnm"], input=png, capture_output=True, check=True).stdout
+    fields, at = [], 0
+    while len(fields) < 4:  # P6 width height maxval, then one whitespace byte
+        while ppm[at:at + 1].isspace():
+            at += 1
+        start = at
+        while not ppm[at:at + 1].isspace():
+            at += 1
+        fields.append(ppm[start:at])
+    pixels = ppm[at + 1:]
+    colours = {pixels[i:i + 3] for i in range(0, len(pixels), 3)}
+    print(f"screenshot {path}: {int(fields[1])}x{int(fields[2])}, {len(colours)} colours")
+    check(len(colours) > 64, f"screenshot {path} is blank or nearly: {len(colours)} colours")
+
+
+def many_at_once(browser, url, samples, work, build):
+    print("== 50 captures at once, at 360 pixels wide, while the page answers input")
+    folder = work / "fifty"
+    folder.mkdir()
+    sources = sorted(samples.glob("*.GLT"))
+    files = []
+    for i in range(49):
+        files.append(folder / f"CAP{i + 1:02}.GLT")
+        shutil.copyfile(sources[i % len(sources)], files[-1])
+    wide = folder / "WIDE.GLT"  # 2040 pixels wide: scrolls in its frame, not the page
+    wide.write_bytes(capture_bytes(0x0E, 255, bytes(range(256)) * 1024))
+    files.append(wide)
+    page = Page(browser, width=360, height=740, mobile=True)
+    page.open(url)
+    page.press("Tab", "Tab", 9)
+    check(page.evaluate("document.activeElement?.type") == "file",
+          "the first Tab reaches the file input")
+    check(page.evaluate("document.querySelector('input[type=file]').labels.length") == 1,
+          "the file input has its label")
+    # Each animation frame notes how many captures are done: a page whose thread converted
+    # would show none of the counts between the first and the last.
+    page.evaluate("""window.doneCounts = new Set();
+      (function note() {
+        const done = document.querySelectorAll("[data-state=done]").length;
+        doneCounts.add(done);
+        if (done < COUNT) requestAnimationFrame(note);
+      })(), 0""".replace("COUNT", str(len(files))))
+    page.choose_files("input[type=file]", files)
+    page.press("Tab", "Tab", 9, modifiers=8)  # Shift+Tab
+    page.press("Tab", "Tab", 9)
+    focused = page.evaluate("document.activeElement?.type")
+    working = page.evaluate('document.querySelectorAll("[data-state=working]").length')
+    check(focused == "file" and working > 0,
+          f"keys handled while converting: focus on {focused}, {working} still converting")
+    wait_all_over(page, len(files))
+    counts = page.evaluate("[...doneCounts].sort((a, b) => a - b)")
+    check(len([n for n in counts if 0 < n < len(files)]) >= 3,
+          f"the page showed results as they came: counts seen {counts}")
+    wait_all_over(page, len(files))
+    shown = entries(page, with_bytes=False)
+    for capture in files:
+        entry = shown.get(capture.name)
+        if check(entry is not None, f"{capture.name}: no entry"):
+            compare_with_programs(entry, capture, build, with_bytes=False)
+    width = page.evaluate("[document.documentElement.scrollWidth, window.innerWidth]")
+    check(width[0] <= width[1], f"the page is wider than the window at 360: {width}")
+    screenshot_check(page, work / "page-360.png")
+    page.close()
+    return page
+
+
+# Clamps the worker's first memory to 1 MB: room for the module, the capture and its planes, not
+# for the GIF encoder's string table, so the first conversion runs out of memory.
+CLAMP_FIRST_MEMORY = """(() => {
+  const Memory = WebAssembly.Memory;
+  let first = true;
+  WebAssembly.Memory = function (limits) {
+    if (first) limits = { ...limits, initial: Math.min(limits.initial, 16), maximum: 16 };
+    first = false;
+    return new Memory(limits);
+  };
+})()"""
+
+
+def out_of_memory(browser, url, samples, work, build):
+    print("== out of memory refuses that file; the next converts")
+    folder = work / "memory"
+    folder.mkdir()
+    first, second = folder / "FIRST.GLT", folder / "SECOND.GLT"
+    shutil.copyfile(samples / "SUNSET.GLT", first)
+    shutil.copyfile(samples / "SUNSET.GLT", second)
+    page = Page(browser, worker_setup=CLAMP_FIRST_MEMORY)
+    page.open(url)
+    page.choose_files("input[type=file]", [first])
+    wait_all_over(page, 1)
+    page.choose_files("input[type=file]", [second])
+    wait_all_over(page, 2)
+    shown = entries(page, with_bytes=True)
+    refused = shown["FIRST.GLT"]
+    check(refused["state"] == "refused" and refused["image"] is None,
+          f"out of memory: state {refused['state']}")
+    lines = refused["programs"].get("GLT2GIF", {}).get("lines")
+    check(lines == ["Converting FIRST.GLT", "to FIRST.GIF",
+                    "Out of memory: the conversion stops here."], f"out of memory: lines {lines}")
+    check(all(not p["pictures"] for p in refused["programs"].values()), "out of memory: a link")
+    compare_with_programs(shown["SECOND.GLT"], second, build)
+    page.close()
+    return page
+
+
+TIMED_RUNS = 20
+
+
+def timing(browser, url, samples, work, build):
+    print("== time of the 320x819 sample's conversions")
+    folder = work / "timing"
+    folder.mkdir()
+    files = []
+    for i in range(TIMED_RUNS):
+        files.append(folder / f"PAGES{i + 1:02}.GLT")
+        shutil.copyfile(samples / "PAGES.GLT", files[-1])
+    page = Page(browser)
+    page.open(url)
+    page.choose_files("input[type=file]", files)
+    wait_all_over(page, len(files))
+    shown = entries(page, with_bytes=False)
+    page.close()
+    scratch = Path(tempfile.mkdtemp(prefix="glt-time-", dir="/dev/shm" if
+                                    os.path.isdir("/dev/shm") else None))
+    shutil.copyfile(samples / "PAGES.GLT", scratch / "PAGES.GLT")
+    run = subprocess.run([str(Path(build) / "bench" / "time_conversion"),
+                          str(scratch / "PAGES.GLT"), str(TIMED_RUNS)],
+                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, check=True)
+    shutil.rmtree(scratch)
+    natively = {name: (float(median), float(best))
+                for name, median, best in (line.split() for line in run.stderr.splitlines())}
+    in_page = {program: [shown[f.name]["programs"][program]["milliseconds"] for f in files[1:]]
+               for program in natively}
+    print(f"PAGES.GLT, 320x819: {TIMED_RUNS - 1} calls after the first, page and native process")
+    print("  program    page: median (best)    native: median (best)    ratio of medians (best)")
+    for program, times in in_page.items():
+        median, best = statistics.median(times), min(times)
+        native_median, native_best = natively[program]
+        print(f"  {program}    {median:6.2f} ms ({best:5.2f})   {native_median:6.2f} ms ({native_best:5.2f})"
+              f"       {median / native_median:.2f} ({best / native_best:.2f})")
+    return page
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+def serve(folder):
+    handler = functools.partial(QuietHandler, directory=str(folder))
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+def main():
+    page_folder, build, work = (Path(arg).resolve() for arg in sys.argv[1:4])
+    samples = Path(__file__).resolve().parents[2] / "samples"
+    shutil.rmtree(work, ignore_errors=True)
+    work.mkdir(parents=True)
+    server = serve(page_folder)
+    origin = f"http://127.0.0.1:{server.server_address[1]}"
+    url = f"{origin}/"
+    browser = Browser()
+    pages = []
+    try:
+        odd = work / "odd"
+        odd.mkdir()
+        pages.append(odd_files_page(browser, url, odd_files(odd, samples, build), build, work))
+        pages.append(one_sample_shown(browser, url, samples, work))
+        pages.append(many_at_once(browser, url, samples, work, build))
+        pages.append(out_of_memory(browser, url, samples, work, build))
+        pages.append(timing(browser, url, samples, work, build))
+        requests = [(who, address) for page in pages for who, address in page.requests]
+        print("== requests stay in the page's origin")
+        check(any(who == "worker" and address.endswith("/converters.wasm")
+                  for who, address in requests), "the worker's own request was seen")
+        for who, address in requests:
+            parsed = urllib.parse.urlparse(address[5:] if address.startswith("blob:") else address)
+            check(f"{parsed.scheme}://{parsed.netloc}" == origin, f"{who} asked for {address}")
+    finally:
+        browser.close()
+        server.shutdown()
+    print(f"page test: {len(failures)} failed checks")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
