@@ -23,8 +23,8 @@
 //                          W bytes       the row's colour indices, left to right
 //                        the stream:
 //                          78            CMF = 0111 1000: a 32 KB window (7), deflate (8)
-//                          01 | 9C       FLG = LL 0 CCCCC: zlib's level class LL (0 for Z_RLE,
-//                                        2 for level 6), no dictionary, check bits
+//                          01 | 5E | 9C  FLG = LL 0 CCCCC: zlib's level class LL (0 for Z_RLE,
+//                                        1 for level 2, 2 for level 6), no dictionary, check bits
 //                          ...           deflate blocks
 //                          4 bytes       Adler-32 of the scanlines
 //   IEND, 0 bytes
@@ -82,12 +82,15 @@ platform::Block gather_scanlines(const capture::Picture& picture) {
   return scanlines;
 }
 
-// Chosen by measurement on photo-like, drawn and noise pictures. Noise of few colours (16 or
-// fewer, most pixels unlike the one on their left), where repeated strings are short and gain
-// nothing, gets deflate's run-length matching alone: as small as a full search, or smaller, and
-// several times faster. Everything else gets the full search of level 6: drawn pictures of few
-// colours shrink to a fraction of their run-length size, and pictures of many colours, noise
-// or not, come out smaller.
+// Chosen by measurement on photo-like, drawn and noise pictures, by two counts: the colours used
+// and the share of pixels equal to the one on their left.
+// - Drawn pictures (half their pixels or more repeat the left one) get the full search of level
+//   6: their long repeated strings shrink them to a fraction of any quicker setting's size.
+// - Noise of few colours (16 or fewer), where repeated strings are short and gain nothing, gets
+//   deflate's run-length matching alone: as small as a full search, or smaller, and several times
+//   faster.
+// - Everything else, photo-like pictures and noise of many colours, gets level 2: as small as
+//   level 6 there, or smaller, in half the time or less.
 Compression compression_for(const unsigned char* scanlines, Geometry size) {
   std::array<bool, 256> used{};
   std::uint64_t repeats = 0;  // pixels equal to the one on their left
@@ -101,10 +104,10 @@ Compression compression_for(const unsigned char* scanlines, Geometry size) {
   }
   unsigned colours = 0;
   for (const bool u : used) colours += u;
-  const bool noise_of_few_colours =
-      colours <= 16 && 2 * repeats < std::uint64_t{size.width} * size.height;
-  if (noise_of_few_colours) return {6, Z_RLE};
-  return {6, Z_DEFAULT_STRATEGY};
+  const bool drawn = 2 * repeats >= std::uint64_t{size.width} * size.height;
+  if (drawn) return {6, Z_DEFAULT_STRATEGY};
+  if (colours <= 16) return {6, Z_RLE};
+  return {2, Z_DEFAULT_STRATEGY};
 }
 
 void compress(platform::OutputFile& out, const capture::Picture& picture) {

@@ -75,9 +75,10 @@ TEST(PngConversion, EveryCaptureGivesItsRowsAndPixels) {
   }
 }
 
-// The compression follows the picture: run-length matching for noise of at most 16 colours, a
-// full search at level 6 otherwise. zlib's header says which: its level class is 0 for Z_RLE and
-// 2 for level 6, in the top two bits of the second byte.
+// The compression follows the picture: a full search at level 6 for drawn pictures, run-length
+// matching for noise of at most 16 colours, level 2 for the rest. zlib's header says which: its
+// level class is 0 for Z_RLE, 1 for level 2 and 2 for level 6, in the top two bits of the second
+// byte.
 TEST(PngConversion, CompressionFollowsThePicture) {
   using R = std::mt19937;
   const struct {
@@ -92,11 +93,17 @@ TEST(PngConversion, CompressionFollowsThePicture) {
        0},
       {{"noise of 17 colours", fixture::unchained_mode, 40,
         [](unsigned, unsigned, R& r) { return std::uint8_t(r() % 17); }},
+       1},
+      {{"photo-like: a ramp of 200 colours with noise", fixture::unchained_mode, 40,
+        [](unsigned x, unsigned y, R& r) { return std::uint8_t((x + y) % 200 + r() % 8); }},
+       1},
+      {{"drawn in 200 colours", fixture::unchained_mode, 40,
+        [](unsigned x, unsigned y, R&) { return std::uint8_t((x / 8 + y) % 200); }},
        2},
       {{"drawn in 4 colours", fixture::unchained_mode, 40,
         [](unsigned x, unsigned y, R&) { return std::uint8_t((x / 4 + y / 4) % 4); }},
        2},
-      {{"noise of 256 colours", fixture::text_mode, 40, nullptr, true}, 2},
+      {{"noise of 256 colours", fixture::text_mode, 40, nullptr, true}, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.capture.label);
