@@ -78,4 +78,17 @@ TEST(Samples, EveryProgramShowsTheirPixels) {
   }
 }
 
+TEST(FixtureTool, SaysHowItIsUsed) {
+  TempFolder folder;
+  const RunResult help = run_program(MKCAPTURE, {"--help"}, folder.path());
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("usage: mkcapture FOLDER", 0), 0u) << help.out;
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{}, {"--seed", folder.path()}, {"a", "b"}}) {
+    EXPECT_EQ(run_program(MKCAPTURE, arguments, folder.path()).status, 2);
+  }
+  EXPECT_EQ(run_program(MKCAPTURE, {folder / "missing"}, folder.path()).status, 1);
+  EXPECT_TRUE(folder.names().empty());
+}
+
 }  // namespace

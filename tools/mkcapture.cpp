@@ -3,8 +3,10 @@
 //   PAGES.GLT   320-wide unchained capture holding four 320x200 pages, one below the other
 //   TEXT.GLT    80x25 text screen with its font, read by the converters as unchained planes
 // mkcapture --seeds FOLDER: small and odd captures that the fuzzers start from.
+// mkcapture --help: the usage text.
 #include <cmath>
 #include <cstdio>
+#include <exception>
 #include <string>
 
 #include "tools/capture_builder.hpp"
@@ -104,12 +106,24 @@ void write_seeds(const std::string& folder) {
     std::uint16_t version;
     std::size_t size;
   } seeds[] = {
-      {"chained", 0x0E, 40, 0x0100, 0},       {"unchained", 0x06, 40, 0x0100, 0},
-      {"text", 0x02, 80, 0x0100, 0},          {"unsupported", 0x08, 40, 0x0100, 0},
-      {"width0", 0x0E, 0, 0x0100, 0},         {"narrow", 0x06, 1, 0x0100, 0},
-      {"wide", 0x0E, 255, 0x0100, 0},         {"newer", 0x0E, 40, 0x0101, 0},
-      {"cut-header", 0x0E, 40, 0x0100, 3},    {"cut-registers", 0x0E, 40, 0x0100, 40},
-      {"cut-colours", 0x0E, 40, 0x0100, 400}, {"cut-planes", 0x0E, 40, 0x0100, 100000},
+      {"chained", 0x0E, 40, 0x0100, 0},
+      {"unchained", 0x06, 40, 0x0100, 0},
+      {"text", 0x02, 80, 0x0100, 0},
+      {"unsupported", 0x08, 40, 0x0100, 0},
+      {"width0", 0x0E, 0, 0x0100, 0},
+      {"narrow", 0x06, 1, 0x0100, 0},
+      {"wide", 0x0E, 255, 0x0100, 0},
+      {"newer", 0x0E, 40, 0x0101, 0},
+      {"cut-header", 0x0E, 40, 0x0100, 3},
+      {"cut-registers", 0x0E, 40, 0x0100, 40},
+      {"cut-colours", 0x0E, 40, 0x0100, 400},
+      {"cut-planes", 0x0E, 40, 0x0100, 100000},
+      // The register block and nothing more; a byte short of complete; versions whose two
+      // bytes, read in the wrong order, land on the other side of the limit.
+      {"registers-only", 0x0E, 40, 0x0100, 65},
+      {"byte-short", 0x06, 40, 0x0100, 262976},
+      {"version-0x0200", 0x0E, 40, 0x0200, 0},
+      {"version-0x0002", 0x0E, 40, 0x0002, 0},
   };
   for (const Seed& seed : seeds) {
     CaptureImage image(seed.mode, seed.offset);
@@ -122,19 +136,34 @@ void write_seeds(const std::string& folder) {
   }
 }
 
+constexpr const char* usage =
+    "usage: mkcapture FOLDER          writes the samples SUNSET.GLT, PAGES.GLT and TEXT.GLT\n"
+    "       mkcapture --seeds FOLDER  writes small and odd captures for the fuzzers to start from\n"
+    "       mkcapture --help          shows this text\n";
+
 int main(int argc, char** argv) {
-  const bool seeds = argc == 3 && std::string(argv[1]) == "--seeds";
-  if (argc != 2 && !seeds) {
-    std::fprintf(stderr, "usage: mkcapture FOLDER | mkcapture --seeds FOLDER\n");
-    return 2;
-  }
-  if (seeds) {
-    write_seeds(std::string(argv[2]) + "/");
+  const std::string first = argc > 1 ? argv[1] : "";
+  if (argc == 2 && (first == "--help" || first == "-h")) {
+    std::fputs(usage, stdout);
     return 0;
   }
-  const std::string folder = std::string(argv[1]) + "/";
-  fixture::write_file(folder + "SUNSET.GLT", sunset().file_bytes());
-  fixture::write_file(folder + "PAGES.GLT", pages().file_bytes());
-  fixture::write_file(folder + "TEXT.GLT", text_screen().file_bytes());
+  const bool seeds = argc == 3 && first == "--seeds";
+  if (!seeds && (argc != 2 || first.starts_with("-"))) {
+    std::fputs(usage, stderr);
+    return 2;
+  }
+  try {
+    if (seeds) {
+      write_seeds(std::string(argv[2]) + "/");
+      return 0;
+    }
+    const std::string folder = first + "/";
+    fixture::write_file(folder + "SUNSET.GLT", sunset().file_bytes());
+    fixture::write_file(folder + "PAGES.GLT", pages().file_bytes());
+    fixture::write_file(folder + "TEXT.GLT", text_screen().file_bytes());
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "mkcapture: %s\n", error.what());
+    return 1;
+  }
   return 0;
 }
