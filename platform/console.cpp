@@ -1,6 +1,7 @@
 #include "platform/console.hpp"
 
 #include <cstdio>
+#include <string>
 
 namespace platform {
 
@@ -15,6 +16,12 @@ void console_line(std::string_view text) {
 
 void console_flush() {
   std::fflush(stdout);
+}
+
+void console_error_line(std::string_view text) {
+  console_flush();
+  const std::string line = std::string(text) + "\r\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
 }  // namespace platform

@@ -1,42 +1,100 @@
-#include <cctype>
+#include <optional>
+#include <string>
 
+#include "platform/case_folding.hpp"
 #include "platform/directory.hpp"
 
 namespace platform {
 namespace {
 
-bool same_letter(char a, char b) {
-  return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+// The characters of `text` when it is valid UTF-8: shortest forms only, no surrogate halves,
+// nothing above U+10FFFF.
+std::optional<std::u32string> decode_utf8(std::string_view text) {
+  struct Form {
+    unsigned char mask, lead;
+    char32_t smallest;
+  };
+  static constexpr Form forms[] = {{0xE0, 0xC0, 0x80}, {0xF0, 0xE0, 0x800}, {0xF8, 0xF0, 0x10000}};
+  std::u32string out;
+  for (std::size_t at = 0; at < text.size();) {
+    const unsigned char lead = static_cast<unsigned char>(text[at++]);
+    if (lead < 0x80) {
+      out += lead;
+      continue;
+    }
+    std::size_t more = 1;
+    while (more <= 3 && (lead & forms[more - 1].mask) != forms[more - 1].lead) ++more;
+    if (more > 3 || text.size() - at < more) return std::nullopt;
+    char32_t c = lead & (0x3F >> more);
+    for (const std::size_t end = at + more; at < end; ++at) {
+      const unsigned char next = static_cast<unsigned char>(text[at]);
+      if ((next & 0xC0) != 0x80) return std::nullopt;
+      c = c << 6 | (next & 0x3F);
+    }
+    if (c < forms[more - 1].smallest || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+      return std::nullopt;
+    }
+    out += c;
+  }
+  return out;
+}
+
+// Bytes compare alike when equal or when they are the same ASCII letter in either case.
+bool same_byte(char a, char b) {
+  auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return fold(a) == fold(b);
+}
+
+bool same_character(char32_t a, char32_t b) {
+  return a == b || fold_case(a) == fold_case(b);
 }
 
 // Iterative match with backtracking to the last '*': linear in practice, never exponential.
-bool glob(std::string_view pattern, std::string_view name) {
-  std::size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
+template <typename Char, typename Same>
+bool glob(std::basic_string_view<Char> pattern, std::basic_string_view<Char> name, Same same) {
+  constexpr auto none = std::basic_string_view<Char>::npos;
+  std::size_t p = 0, n = 0, star = none, resume = 0;
   while (n < name.size()) {
-    if (p < pattern.size() && pattern[p] == '*') {
+    if (p < pattern.size() && pattern[p] == Char('*')) {
       star = p++;
       resume = n;
-    } else if (p < pattern.size() && (pattern[p] == '?' || same_letter(pattern[p], name[n]))) {
+    } else if (p < pattern.size() && (pattern[p] == Char('?') || same(pattern[p], name[n]))) {
       ++p;
       ++n;
-    } else if (star != std::string_view::npos) {
+    } else if (star != none) {
       p = star + 1;
       n = ++resume;
     } else {
       return false;
     }
   }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
+  while (p < pattern.size() && pattern[p] == Char('*')) ++p;
   return p == pattern.size();
+}
+
+// The DOS rules over a plain match: a pattern ending in ".*" also matches a name without a '.',
+// and one ending in '.' matches the names without a '.' by the rest of it ("shot." finds "shot").
+template <typename Char, typename Same>
+bool dos_match(std::basic_string_view<Char> pattern, std::basic_string_view<Char> name, Same same) {
+  if (glob(pattern, name, same)) return true;
+  if (name.find(Char('.')) != std::basic_string_view<Char>::npos) return false;
+  const std::size_t size = pattern.size();
+  if (size >= 2 && pattern[size - 2] == Char('.') && pattern[size - 1] == Char('*')) {
+    return glob(pattern.substr(0, size - 2), name, same);
+  }
+  return size >= 1 && pattern[size - 1] == Char('.') &&
+         glob(pattern.substr(0, size - 1), name, same);
 }
 
 }  // namespace
 
 bool wildcard_match(std::string_view pattern, std::string_view name) {
-  if (glob(pattern, name)) return true;
-  const bool any_extension = pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*";
-  return any_extension && name.find('.') == std::string_view::npos &&
-         glob(pattern.substr(0, pattern.size() - 2), name);
+  const std::optional<std::u32string> pattern_characters = decode_utf8(pattern);
+  const std::optional<std::u32string> name_characters = decode_utf8(name);
+  if (pattern_characters && name_characters) {
+    return dos_match<char32_t>(*pattern_characters, *name_characters, same_character);
+  }
+  return dos_match<char>(pattern, name, same_byte);
 }
 
 }  // namespace platform

@@ -2,6 +2,8 @@
 // both programs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <functional>
 
@@ -51,6 +53,199 @@ TEST(Batch, NoMatchPrintsTheBannerOnly) {
       const RunResult run = run_program(program->path, {mask}, folder.path());
       EXPECT_EQ(run.status, 0);
       EXPECT_EQ(run.out, banner(*program)) << mask;
+    }
+  }
+}
+
+// One command line per row, run in a folder holding `files` (two bytes each, so every one that is
+// offered says it is not a capture): the console lines after the banner and those on standard
+// error, with {} for the folder and {name} for the program's name as typed. Nothing is written.
+struct CommandLine {
+  const char* label;
+  std::vector<std::string> arguments;
+  std::vector<std::string> files;
+  std::function<std::vector<std::string>(const ProgramUnderTest&)> out;
+  std::vector<std::string> err;
+};
+
+std::vector<std::string> syntax_text(const ProgramUnderTest& program) {
+  return {std::string("Syntax : ") + program.label + " <Source>",
+          " <Source> :  Wildcard of GLT files (extension not needed)", "",
+          &program == &gif_program
+              ? " Will create one ore more .GIF files for each of the .GLT files."
+              : " Will create one ore more .BMP files for each of the GLT files."};
+}
+
+std::vector<std::string> nothing(const ProgramUnderTest&) {
+  return {};
+}
+
+std::function<std::vector<std::string>(const ProgramUnderTest&)> fixed(
+    std::vector<std::string> texts) {
+  return [texts](const ProgramUnderTest&) { return texts; };
+}
+
+#ifdef _WIN32
+const bool posix = false;
+#else
+const bool posix = true;
+#endif
+
+std::vector<CommandLine> command_lines() {
+  using Texts = std::vector<std::string>;
+  const Texts quote = posix ? Texts{"Quote the wildcard, as in: {name} '*.GLT'"} : Texts{};
+  const Texts shots = {"shot", "shot.glt", "SHOT2", "a.b"};
+  const Texts not_captures = {"{}/SHOT2 is not a Glimmet .GLT file !",
+                              "{}/shot is not a Glimmet .GLT file !"};
+  return {
+      {"no argument", {}, {}, syntax_text, {}},
+      {"--help", {"--help"}, {}, syntax_text, {}},
+      {"-h", {"-h"}, {}, syntax_text, {}},
+      {"/?",
+       {"/?"},
+       {},
+       posix ? nothing : syntax_text,
+       posix ? Texts{"No file matches /?.GLT."} : Texts{}},  // a path on POSIX
+      {"--version", {"--version"}, {}, nothing, {}},
+      {"two arguments", {"a.GLT", "b.GLT"}, {"a.GLT", "b.GLT"}, syntax_text, quote},
+      {"three arguments", {"a", "b", "c"}, {}, syntax_text, quote},
+      {"--help and more", {"--help", "a"}, {}, syntax_text, quote},
+      {"no such name", {"nosuch"}, {"note.txt"}, nothing, {"No file matches {}/nosuch.GLT."}},
+      {"no such folder", {"nosuchdir/*"}, {}, nothing, {"No file matches {}/nosuchdir/*.GLT."}},
+      {"empty argument", {""}, {}, nothing, {"No file matches {}/.GLT."}},
+      {"a folder's name", {"sub/"}, {"sub/"}, nothing, {"No file matches {}/sub/.GLT."}},
+      {"no capture", {"*.GLT"}, {"note.txt"}, nothing, {"No file matches {}/*.GLT."}},
+      {"name without extension",
+       {"shot."},
+       shots,
+       fixed({"{}/shot is not a Glimmet .GLT file !"}),
+       {}},
+      {"in either case", {"SHOT."}, shots, fixed({"{}/shot is not a Glimmet .GLT file !"}), {}},
+      {"every name without extension",
+       {"*."},
+       shots,
+       fixed({"Could'nt open {}/.", "Could'nt open {}/..", not_captures[0], not_captures[1]}),
+       {}},
+      {"with or without extension",
+       {"shot.*"},
+       shots,
+       fixed({"{}/shot is not a Glimmet .GLT file !", "{}/shot.glt is not a Glimmet .GLT file !"}),
+       {}},
+      {"one character",
+       {"caf?"},
+       {"café.GLT"},
+       fixed({"{}/café.GLT is not a Glimmet .GLT file !"}),
+       {}},
+      {"two bytes are one character",
+       {"caf??"},
+       {"café.GLT"},
+       nothing,
+       {"No file matches {}/caf??.GLT."}},
+      {"a capital outside ASCII",
+       {"CAFÉ"},
+       {"café.GLT"},
+       fixed({"{}/café.GLT is not a Glimmet .GLT file !"}),
+       {}},
+  };
+}
+
+// The folder's names written as the programs write them: {} and the separators of this system.
+std::string on_system(std::string text, const std::string& folder,
+                      const ProgramUnderTest& program) {
+  std::string name = program.label;
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (std::size_t at; (at = text.find("{name}")) != std::string::npos;) text.replace(at, 6, name);
+  const std::size_t at = text.find("{}/");
+  if (at == std::string::npos) return text;
+  std::string path = text.substr(at + 3);
+#ifdef _WIN32
+  std::replace(path.begin(), path.end(), '/', '\\');
+#endif
+  return text.substr(0, at) + TempFolder::join(folder, path);
+}
+
+std::string console_text(const std::vector<std::string>& texts, const std::string& folder,
+                         const ProgramUnderTest& program) {
+  std::string out;
+  for (const std::string& text : texts) out += on_system(text, folder, program) + "\r\n";
+  return out;
+}
+
+TEST(Batch, CommandLines) {
+  for (const ProgramUnderTest* program : both) {
+    for (const CommandLine& row : command_lines()) {
+      SCOPED_TRACE(std::string(program->label) + ": " + row.label);
+      TempFolder folder;
+      for (const std::string& file : row.files) {
+        if (file.back() == '/') {
+          std::filesystem::create_directory(folder / file.substr(0, file.size() - 1));
+        } else {
+          folder.write(file, {'h', 'i'});
+        }
+      }
+      const std::set<std::string> before = folder.names();
+      const RunResult run = run_program(program->path, row.arguments, folder.path());
+      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(run.out,
+                banner(*program) + console_text(row.out(*program), folder.path(), *program));
+      EXPECT_EQ(run.err, console_text(row.err, folder.path(), *program));
+      EXPECT_EQ(folder.names(), before);
+    }
+  }
+}
+
+TEST(Batch, NameWithoutExtensionConvertsOnlyThatCapture) {
+  TempFolder folder;
+  folder.write("shot", standard_capture());
+  folder.write("shot.glt", standard_capture());
+  for (const ProgramUnderTest* program : both) {
+    const RunResult run = run_program(program->path, {"shot."}, folder.path());
+    EXPECT_EQ(run.status, 0);
+    const std::string opening =
+        banner(*program) +
+        lines({"Converting " + folder / "shot", "to " + folder / "shot." + program->extension});
+    EXPECT_EQ(run.out.substr(0, opening.size()), opening);
+    EXPECT_EQ(run.out.find("shot.glt"), std::string::npos);
+  }
+  EXPECT_EQ(folder.names(), (std::set<std::string>{"shot", "shot.glt", "shot.GIF", "shot.BMP"}));
+}
+
+TEST(Batch, NameThatIsNotUtf8IsMatchedByBytes) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows names are UTF-16: every one is valid UTF-8 to the programs";
+#endif
+  TempFolder folder;
+  folder.write("caf\xE9.GLT", {'h', 'i'});  // Latin-1
+  for (const ProgramUnderTest* program : both) {
+    const RunResult run = run_program(program->path, {"caf?"}, folder.path());
+    EXPECT_EQ(run.out,
+              banner(*program) + lines({folder / "caf\xE9.GLT is not a Glimmet .GLT file !"}));
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+// The program is started in a folder that is removed just before: a relative argument cannot be
+// expanded, and nothing is searched for elsewhere; an absolute one still works.
+TEST(Batch, RemovedCurrentFolder) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows does not let the current folder of a process be removed";
+#endif
+  TempFolder folder;
+  folder.write("A.GLT", {'h', 'i'});
+  const std::string gone = folder / "gone";
+  for (const ProgramUnderTest* program : both) {
+    for (const std::string& argument : {std::string("A"), folder / "A"}) {
+      SCOPED_TRACE(std::string(program->label) + " " + argument);
+      std::filesystem::create_directory(gone);
+      const RunResult run = run_program(
+          "/bin/sh", {"-c", "rmdir \"$1\" && exec \"$0\" \"$2\"", program->path, gone, argument},
+          gone);
+      EXPECT_EQ(run.status, 0);
+      const std::string after = argument == "A" ? "The current folder cannot be found."
+                                                : folder / "A.GLT is not a Glimmet .GLT file !";
+      EXPECT_EQ(run.out, banner(*program) + lines({after}));
+      EXPECT_EQ(run.err, "");
+      EXPECT_EQ(folder.names(), (std::set<std::string>{"A.GLT"}));
     }
   }
 }

@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
-#include <iostream>
+#include <fstream>
+#include <optional>
 
+#include "platform/case_folding.hpp"
 #include "platform/directory.hpp"
 #include "platform/file_stream.hpp"
 #include "tests/support/temp_folder.hpp"
@@ -13,24 +16,126 @@ namespace {
 
 using testing_support::TempFolder;
 
-TEST(Wildcard, MatchesAsDosDoes) {
-  struct Case {
-    const char* pattern;
-    const char* name;
-    bool match;
-  } cases[] = {
-      {"*.GLT", "A.GLT", true},       {"*.GLT", "a.glt", true},
-      {"*.GLT", "A.GIF", false},      {"*.GLT", "A.GLT.BAK", false},
-      {"A.*", "A.GIF", true},         {"A.*", "A", true},
-      {"A.*", "AB", false},           {"*.*", "NOEXT", true},
-      {"*.*", "x.y.z", true},         {"?.GLT", "AB.GLT", false},
-      {"?.GLT", "B.GLT", true},       {"*", ".hidden", true},
-      {"*.GLT", ".GLT", true},        {"SHOT??.GLT", "SHOT01.glt", true},
-      {"SHOT*", "SHOT", true},        {"*A*B*C", "xAyyBzzC", true},
-      {"*A*B*C", "xAyyBzzCd", false}, {"a*a*a*a*a*b", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", false},
-  };
-  for (const Case& c : cases) {
+struct MatchCase {
+  const char* pattern;
+  const char* name;
+  bool match;
+};
+
+void expect_matches(std::initializer_list<MatchCase> cases) {
+  for (const MatchCase& c : cases) {
     EXPECT_EQ(platform::wildcard_match(c.pattern, c.name), c.match) << c.pattern << " / " << c.name;
+  }
+}
+
+TEST(Wildcard, MatchesAsDosDoes) {
+  expect_matches({
+      {"*.GLT", "A.GLT", true},
+      {"*.GLT", "a.glt", true},
+      {"*.GLT", "A.GIF", false},
+      {"*.GLT", "A.GLT.BAK", false},
+      {"A.*", "A.GIF", true},
+      {"A.*", "A", true},
+      {"A.*", "AB", false},
+      {"*.*", "NOEXT", true},
+      {"*.*", "x.y.z", true},
+      {"?.GLT", "AB.GLT", false},
+      {"?.GLT", "B.GLT", true},
+      {"*", ".hidden", true},
+      {"*.GLT", ".GLT", true},
+      {"SHOT??.GLT", "SHOT01.glt", true},
+      {"SHOT*", "SHOT", true},
+      {"*A*B*C", "xAyyBzzC", true},
+      {"*A*B*C", "xAyyBzzCd", false},
+      {"a*a*a*a*a*b", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", false},
+  });
+}
+
+TEST(Wildcard, FinalDotMeansNoExtension) {
+  expect_matches({
+      {"shot.", "shot", true},
+      {"shot.", "shot.glt", false},
+      {"SHOT.", "shot", true},
+      {"shot.", "shots", false},
+      {"sho?.", "shot", true},
+      {"*.", "NOEXT", true},
+      {"*.", "a.b", false},
+      {"*.", ".hidden", false},
+      {"*.", ".", true},
+      {"*.", "..", true},
+      {"s*.", "shot", true},
+      {"s*.", "shot.glt", false},
+      {"shot.", "shot.", true},  // a POSIX name that ends in '.' is its own match
+  });
+}
+
+TEST(Wildcard, ValidUtf8IsMatchedByCharactersInEitherCase) {
+  expect_matches({
+      {"caf?.GLT", "café.GLT", true},
+      {"caf??.GLT", "café.GLT", false},
+      {"CAFÉ.glt", "café.GLT", true},
+      {"ÉCRAN-SS", "écran-ß", false},  // simple folding: ß is one character, not "ss"
+      {"ΟΔΟΣ", "οδος", true},          // capital, small and final sigma alike
+      {"Ω", "ω", true},
+      {"\u2126", "ω", true},   // the ohm sign
+      {"\u212A", "k", true},   // the Kelvin sign
+      {"ǅ*", "ǆungla", true},  // the three forms of dž: capital, title case, small
+      {"Ǆ*", "ǅungla", true},
+      {"МОСКВА", "москва", true},
+      {"Ꭰ", "ꭰ", true},  // Cherokee folds to capitals
+      {"𐐀?", "𐐨𐐩", true},  // Deseret, past the 16-bit range
+      {"?", "😀", true},
+      {"??", "😀", false},
+      {"I", "ı", false},
+      {"i", "İ", false},  // the Turkish letters fold to themselves
+      {"a?c", "aéc", true},
+      {"é", "e", false},
+  });
+}
+
+TEST(Wildcard, OtherBytesAreMatchedOneByOne) {
+  expect_matches({
+      {"caf?.GLT", "caf\xE9.GLT", true},  // Latin-1
+      {"CAF\xC9", "caf\xE9", false},      // only ASCII letters alike in either case
+      {"CAF?", "caf\xE9", true},          // ... and ASCII still is
+      {"??", "\xC0\xA9", true},           // an overlong form
+      {"?", "\xED\xA0\x80", false},       // a surrogate half, three bytes
+      {"???", "\xED\xA0\x80", true},
+      {"?", "\xF4\x90\x80\x80", false},     // past U+10FFFF
+      {"??", "\xE2\x82", true},             // cut short
+      {"CAFÉ*", "caf\xC3\xA9\xFF", false},  // one side not UTF-8: bytes, É unlike é
+      {"caf?*", "caf\xC3\xA9\xFF", true},
+  });
+}
+
+// The table against Unicode's own file, where Debian's unicode-data package has put it: every code
+// point, those without a mapping included.
+TEST(CaseFolding, IsUnicodesSimpleCaseFolding) {
+  std::ifstream source(UNICODE_CASE_FOLDING);
+  std::string line;
+  if (!source || !std::getline(source, line)) GTEST_SKIP() << UNICODE_CASE_FOLDING << " is missing";
+  const std::string version = platform::case_folding_unicode_version();
+  if (line != "# CaseFolding-" + version + ".txt") {
+    GTEST_SKIP() << "the table is Unicode " << version << "'s; the file is " << line;
+  }
+  std::vector<char32_t> expected(0x110000);
+  for (char32_t c = 0; c < expected.size(); ++c) expected[c] = c;
+  unsigned mappings = 0;
+  while (std::getline(source, line)) {
+    unsigned long from = 0, to = 0;
+    char status = 0;
+    if (std::sscanf(line.c_str(), "%lx; %c; %lx;", &from, &status, &to) != 3) continue;
+    if (status != 'C' && status != 'S') continue;
+    expected.at(from) = static_cast<char32_t>(to);
+    ++mappings;
+  }
+  EXPECT_GT(mappings, 1400u);
+  for (char32_t c = 0; c < expected.size(); ++c) {
+    if (platform::fold_case(c) != expected[c]) {
+      ADD_FAILURE() << std::hex << "U+" << static_cast<unsigned long>(c) << " folds to U+"
+                    << static_cast<unsigned long>(platform::fold_case(c)) << ", not U+"
+                    << static_cast<unsigned long>(expected[c]);
+    }
   }
 }
 
@@ -45,13 +150,20 @@ TEST(ExpandPath, GivesAbsolutePathsWithDotsResolved) {
       {"./shots/../x/*.GLT", here + "\\x\\*.GLT"},
       {"C:/caps/./A.glt", "C:\\caps\\A.glt"},
       {"D:\\x\\..\\y\\*.*", "D:\\y\\*.*"},
+      {"C:\\caps\\shot.", "C:\\caps\\shot."},  // the final '.' kept, which the system drops
+      {"*.", here + "\\*."},
+      {"C:\\caps\\x\\..", "C:\\caps"},
 #else
       {"A.GLT", here + "/A.GLT"},      {"./shots/../x/*.GLT", here + "/x/*.GLT"},
       {"../a.GLT", parent + "/a.GLT"}, {"/tmp//caps/./A.glt", "/tmp/caps/A.glt"},
       {"/../../A.GLT", "/A.GLT"},      {"Mixed/Case.Glt", here + "/Mixed/Case.Glt"},
+      {"/caps/shot.", "/caps/shot."},  {"*.", here + "/*."},
+      {"/caps/x/..", "/caps"},
 #endif
   };
-  for (const Case& c : cases) EXPECT_EQ(platform::expand_path(c.mask), c.expanded) << c.mask;
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::expand_path(c.mask), std::optional<std::string>(c.expanded)) << c.mask;
+  }
 }
 
 TEST(MatchingEntries, OffersEveryKindInNameOrder) {
@@ -64,19 +176,35 @@ TEST(MatchingEntries, OffersEveryKindInNameOrder) {
   EXPECT_TRUE(platform::matching_entries(folder / "missing/*.GLT").empty());
 }
 
-TEST(MatchingEntries, LongerExtensionsFollowTheSystem) {
+// Windows would match *.GLT against the 8.3 short name X~1.GLT too, where the file system keeps
+// one (NTFS does, and so does wine); the Windows build matches the long name alone, as POSIX does.
+TEST(MatchingEntries, LongerExtensionsDoNotMatch) {
   TempFolder folder;
   folder.write("X.GLTX", {1});
-  const std::vector<std::string> names = platform::matching_entries(folder / "*.GLT");
-#ifdef _WIN32
-  // Windows matches a mask against the 8.3 short name too (X~1.GLT) where the file system keeps
-  // one: NTFS does, and wine, which makes up short names, does as well. The system's own rule,
-  // so it is reported here, not asserted.
-  std::cout << "[   NOTE   ] on this file system *.GLT "
-            << (names.empty() ? "does not match" : "matches") << " X.GLTX\n";
-#else
-  EXPECT_TRUE(names.empty());
-#endif
+  EXPECT_TRUE(platform::matching_entries(folder / "*.GLT").empty());
+}
+
+// The same names from the same masks on every system: the Windows build matches with the same rule,
+// not the system's (which would take "*." for "*").
+TEST(MatchingEntries, EverySystemFindsTheSameNames) {
+  TempFolder folder;
+  for (const char* name : {"shot", "shot.glt", "SHOT2", "a.b", "café.GLT", "CAFÉ2.glt"})
+    folder.write(name, {1});
+  struct Case {
+    const char* mask;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"shot.", {"shot"}},
+      {"SHOT?.", {"SHOT2"}},
+      {"*.", {".", "..", "SHOT2", "shot"}},
+      {"shot.*", {"shot", "shot.glt"}},
+      {"caf?.glt", {"café.GLT"}},
+      {"CAFÉ*", {"CAFÉ2.glt", "café.GLT"}},
+      {"*.GLT", {"CAFÉ2.glt", "café.GLT", "shot.glt"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::matching_entries(folder / c.mask), c.names) << c.mask;
+  }
 }
 
 TEST(InputFile, ShortReadKeepsWhatTheFileHoldsAndZeroesTheRest) {

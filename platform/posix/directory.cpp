@@ -5,15 +5,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 
 namespace platform {
 namespace {
 
-std::string current_folder() {
+// Empty when the system cannot name the current folder: it has been removed, or a folder on the
+// way to it cannot be read.
+std::optional<std::string> current_folder() {
   std::string folder(256, '\0');
   while (::getcwd(folder.data(), folder.size()) == nullptr) {
-    if (folder.size() > (1u << 20)) return "/";
+    if (errno != ERANGE) return std::nullopt;
     folder.resize(folder.size() * 2);
   }
   folder.resize(folder.find('\0'));
@@ -27,8 +30,13 @@ std::size_t name_start(std::string_view path) {
   return slash == std::string_view::npos ? 0 : slash + 1;
 }
 
-std::string expand_path(const std::string& mask) {
-  const std::string whole = !mask.empty() && mask[0] == '/' ? mask : current_folder() + "/" + mask;
+std::optional<std::string> expand_path(const std::string& mask) {
+  std::string whole = mask;
+  if (mask.empty() || mask[0] != '/') {
+    const std::optional<std::string> here = current_folder();
+    if (!here) return std::nullopt;
+    whole = *here + "/" + mask;
+  }
   std::vector<std::string_view> kept;
   const std::string_view rest(whole);
   for (std::size_t at = 0; at <= rest.size();) {
@@ -44,7 +52,7 @@ std::string expand_path(const std::string& mask) {
   }
   std::string path;
   for (const std::string_view part : kept) (path += '/') += part;
-  return path.empty() ? "/" : path;
+  return path.empty() ? std::string("/") : path;
 }
 
 std::vector<std::string> matching_entries(const std::string& full_mask) {

@@ -23,6 +23,7 @@ std::vector<std::string> arguments(int, char**) {
 
 void prepare_console() {
   _setmode(_fileno(stdout), _O_BINARY);  // CR LF as written, not CR CR LF
+  _setmode(_fileno(stderr), _O_BINARY);
   SetConsoleOutputCP(CP_UTF8);
 }
 

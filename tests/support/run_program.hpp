@@ -1,4 +1,6 @@
-// Runs one of the programs as a user would, in a given folder, and keeps what it printed.
+// Runs one of the programs as a user would, in a given folder, and keeps what it printed on
+// standard output and standard error. When the program does not end with status 0 or 203 (a
+// sanitizer's report, say), its standard error is passed on to the test's own as well.
 #pragma once
 
 #include <string>
@@ -16,6 +18,7 @@ struct RunOptions {
 struct RunResult {
   int status = -1;  // exit status; -1 when the program did not exit normally
   std::string out;  // standard output, byte for byte
+  std::string err;  // standard error, byte for byte
 };
 
 RunResult run_program(const std::string& program, const std::vector<std::string>& arguments,
