@@ -346,6 +346,8 @@ std::vector<BadInput> bad_inputs() {
       {"version 256", "X.GLT", version(256), opening("X.GLT"), true},
       {"version 257", "X.GLT", version(257), newer, false},
       {"version 0xFFFF", "X.GLT", version(0xFFFF), newer, false},
+      {"version 0x0200", "X.GLT", version(0x0200), newer, false},  // low byte first: 512
+      {"version 0x0001", "X.GLT", version(0x0001), opening("X.GLT"), true},
       {"folder", "X.GLT", nullptr, says({"Could'nt open {}/X.GLT"}), false},
       {"layout 0x08", "X.GLT", mode(0x08), opening("X.GLT", unsupported), false},
       {"layout 0x0A", "X.GLT", mode(0x0A), opening("X.GLT", unsupported), false},
@@ -354,8 +356,10 @@ std::vector<BadInput> bad_inputs() {
        false},
       {"header only", "X.GLT", cut(4), opening("X.GLT", cut_short), false},
       {"inside registers", "X.GLT", cut(64), opening("X.GLT", cut_short), false},
+      {"registers only", "X.GLT", cut(65), opening("X.GLT", truncated), true},
       {"inside colour table", "X.GLT", cut(100), opening("X.GLT", truncated), true},
       {"inside planes", "X.GLT", cut(100000), opening("X.GLT", truncated), true},
+      {"one byte short", "X.GLT", cut(262976), opening("X.GLT", truncated), true},
       {"own name GIF", "X.GIF", standard_capture,
        opening("X.GIF", says({"The file {}/X.GIF would be overwritten by its own picture."})),
        false},
@@ -421,10 +425,16 @@ TEST(Batch, UnreadableFileCannotBeOpened) {
   folder.write("X.GLT", standard_capture());
   std::filesystem::permissions(folder / "X.GLT", std::filesystem::perms::none);
   std::filesystem::permissions(folder.path(), std::filesystem::perms::all);  // others may enter
+  // The programs run from a copy that the user may reach wherever the build lies (a clone in
+  // root's home folder, mode 0700, is out of its reach).
+  TempFolder programs;
+  std::filesystem::permissions(programs.path(), std::filesystem::perms::all);
   RunOptions options;
   options.as_nobody = true;  // root reads every file; an ordinary user does not
   for (const ProgramUnderTest* program : all_programs) {
-    const RunResult run = run_program(program->path, {"X"}, folder.path(), options);
+    const std::string copy = programs / std::filesystem::path(program->path).filename().string();
+    std::filesystem::copy_file(program->path, copy);
+    const RunResult run = run_program(copy, {"X"}, folder.path(), options);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, banner(*program) + lines({"Could'nt open " + folder / "X.GLT"}));
     EXPECT_EQ(folder.names(), (std::set<std::string>{"X.GLT"}));

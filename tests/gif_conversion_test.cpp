@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/support/captures.hpp"
 #include "tests/support/decoders.hpp"
@@ -42,11 +45,46 @@ TEST(GifConversion, EveryCaptureGivesTheExactFileAndPixels) {
   }
 }
 
-TEST(GifConversion, ProgressEndsBelowOneHundredForShortPictures) {
-  // After the last row the percentage is (H - 1) / H x 100: 97 for H = 32, 100 for H = 204.
-  EXPECT_NE(gif_progress(32).find(" 97%\rCompressing : Done."), std::string::npos);
-  EXPECT_NE(gif_progress(204).find("100%\rCompressing : Done."), std::string::npos);
-  EXPECT_NE(gif_progress(8192).find(" 13%"), std::string::npos);  // 12.5 rounds up
+// The percentages the program shows, one a row, read back from its console output.
+std::vector<long> shown_percentages(const std::string& out) {
+  const std::string after = "%\rCompressing : ";
+  std::vector<long> shown;
+  for (std::size_t at = out.find(after); at != std::string::npos; at = out.find(after, at + 1))
+    shown.push_back(std::stol(out.substr(at - 3, 3)));
+  return shown;
+}
+
+// Row y shows y / H x 100 rounded half away from zero, as a double quotient gives it: on 18
+// geometries one row lands on 57.5 %, which the quotient makes 57.4999... and so 57 (rounding
+// in whole numbers would say 58). The last row shows (H - 1) / H x 100: below 100 on short
+// pictures.
+TEST(GifConversion, ProgressShowsTheRoundedShareOfRowsDone) {
+  struct Case {
+    const char* label;
+    std::uint8_t memory_mode, line_offset;
+    std::vector<std::pair<unsigned, long>> rows;  // row, percentage shown after it
+  } cases[] = {
+      {"chained 272x240", fixture::chained_mode, 34, {{138, 57}, {139, 58}, {239, 100}}},
+      {"unchained 1632x160", fixture::unchained_mode, 204, {{92, 57}, {159, 99}}},
+      {"chained 1600x40", fixture::chained_mode, 200, {{23, 57}, {39, 98}}},
+      {"widest chained 2040x32", fixture::chained_mode, 255, {{16, 50}, {31, 97}}},
+      {"unchained 32x8192", fixture::unchained_mode, 4, {{1024, 13}, {8191, 100}}},  // 12.5 up
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    fixture::CaptureImage image(c.memory_mode, c.line_offset);
+    image.paint([](unsigned x, unsigned y) { return std::uint8_t(x / 16 + y); });
+    TempFolder folder;
+    folder.write("P.GLT", image.file_bytes());
+    const RunResult run = run_program(gif_program.path, {"P"}, folder.path());
+    EXPECT_EQ(run.out, banner(gif_program) +
+                           lines({"Converting " + folder / "P.GLT", "to " + folder / "P.GIF"}) +
+                           gif_progress(image.height()));
+    const std::vector<long> shown = shown_percentages(run.out);
+    ASSERT_EQ(shown.size(), image.height());
+    EXPECT_EQ(shown.front(), 0);
+    for (const auto& [row, percent] : c.rows) EXPECT_EQ(shown.at(row), percent) << "row " << row;
+  }
 }
 
 TEST(GifConversion, ConvertingAgainReplacesTheEarlierPicture) {

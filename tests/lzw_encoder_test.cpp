@@ -7,6 +7,7 @@
 #include <functional>
 #include <random>
 #include <set>
+#include <tuple>
 
 #include "tests/support/decoders.hpp"
 #include "tests/support/gif_file.hpp"
@@ -116,10 +117,15 @@ TEST(LzwEncoder, DiffersFromTheScanOnNoInputOfManyVariedOnes) {
   }
 }
 
+// The first picture's stream ends inside a byte, so an encoder that kept its pending bits or
+// its table would start the second one wrong.
 TEST(LzwEncoder, StartsAfreshForEveryPicture) {
   MemorySink sink;
   gif::LzwEncoder encoder(sink);
-  const Bytes first = pixels_of(pictures[1]), second = pixels_of(pictures[3]);
+  const Bytes first = pixels_of(pictures[3]), second = pixels_of(pictures[1]);
+  ScanEncoder first_scan;
+  first_scan.encode(first);
+  ASSERT_TRUE(first_scan.final_byte_was_partial);
   for (const Bytes* pixels : {&first, &second}) {
     sink.bytes.clear();
     encoder.start();
@@ -168,30 +174,42 @@ TEST(LzwEncoder, DataOfWholeBlocksEndsWithOneZeroByte) {
 }
 
 // The end code goes out at the old width when the table has just reached 2^w entries; a decoder
-// that widens first reads one bit more, from the final byte's unused bits. (The code count at
-// that point is fixed for each width of the first table cycle, and there for 8-bit pixels it never
-// ends on a byte boundary; later cycles start after a clear code at another bit position.)
+// that widens first reads one bit more, from the final byte's unused bits. An end code written
+// one bit wider changes the bytes only where the ending falls on a byte boundary (its extra bit is
+// 0), and from the second table cycle on giflib decodes it too: so the bytes are compared with the
+// scan's at every width of every cycle. Each cycle after a clear code holds the same codes at the
+// same widths, 43255 bits, 7 mod 8, so a width's ending moves to another bit position in each
+// cycle: inside a byte throughout the first cycle, and on a byte boundary once within the next
+// three.
 TEST(LzwEncoder, EndCodeAtTheOldWidthStillDecodes) {
   std::mt19937 random(5);
-  std::set<unsigned> widths;
   ScanEncoder growing;
   growing.start();
   Bytes pixels;
-  while (widths.size() < 3 && pixels.size() < 20000) {
-    pixels.push_back(static_cast<std::uint8_t>(random() % 200));
+  unsigned cycle = 0, checked_width = 0;
+  std::set<std::tuple<bool, unsigned, bool>> endings;  // after a clear code, width, partial byte
+  while (endings.size() < 9 && pixels.size() < 100000) {
+    pixels.push_back(static_cast<std::uint8_t>(random()));
+    const unsigned width_before = growing.width();
     growing.add(pixels.back());
-    if (!growing.table_full() || !widths.insert(growing.width()).second) continue;
+    if (growing.width() < width_before) ++cycle, checked_width = 0;  // a clear code went out
+    if (!growing.table_full() || growing.width() == checked_width) continue;
+    checked_width = growing.width();
     ScanEncoder ending = growing;
     ending.finish();
-    EXPECT_TRUE(ending.final_byte_was_partial);
+    endings.insert({cycle > 0, growing.width(), ending.final_byte_was_partial});
     const Bytes data = encode(pixels);
-    EXPECT_EQ(data, ending.bytes()) << pixels.size();
+    EXPECT_EQ(data, ending.bytes()) << "cycle " << cycle << ", width " << growing.width();
     if (!testing_support::independent_decoders()) continue;
     const auto decoded = testing_support::decode_gif_indices(gif_around(data, pixels.size(), 1));
     ASSERT_TRUE(decoded.ok) << decoded.error << " at " << pixels.size();
     EXPECT_EQ(decoded.rgb, pixels);
   }
-  EXPECT_EQ(widths, (std::set<unsigned>{9, 10, 11}));
+  const std::set<std::tuple<bool, unsigned, bool>> every = {
+      {false, 9, true}, {false, 10, true}, {false, 11, true},  // the first cycle
+      {true, 9, true},  {true, 10, true},  {true, 11, true},
+      {true, 9, false}, {true, 10, false}, {true, 11, false}};
+  EXPECT_EQ(endings, every);
 }
 
 }  // namespace

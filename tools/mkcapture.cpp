@@ -6,8 +6,10 @@
 // mkcapture --bench-captures FOLDER: the benchmark's two 320x819 unchained captures.
 //   PHOTO.GLT   photo-like: smooth gradients over all 256 colours with a little noise
 //   NOISE.GLT   noise of 4 colours
+// mkcapture --help: the usage text.
 #include <cmath>
 #include <cstdio>
+#include <exception>
 #include <string>
 
 #include "tools/capture_builder.hpp"
@@ -140,12 +142,24 @@ void write_seeds(const std::string& folder) {
     std::uint16_t version;
     std::size_t size;
   } seeds[] = {
-      {"chained", 0x0E, 40, 0x0100, 0},       {"unchained", 0x06, 40, 0x0100, 0},
-      {"text", 0x02, 80, 0x0100, 0},          {"unsupported", 0x08, 40, 0x0100, 0},
-      {"width0", 0x0E, 0, 0x0100, 0},         {"narrow", 0x06, 1, 0x0100, 0},
-      {"wide", 0x0E, 255, 0x0100, 0},         {"newer", 0x0E, 40, 0x0101, 0},
-      {"cut-header", 0x0E, 40, 0x0100, 3},    {"cut-registers", 0x0E, 40, 0x0100, 40},
-      {"cut-colours", 0x0E, 40, 0x0100, 400}, {"cut-planes", 0x0E, 40, 0x0100, 100000},
+      {"chained", 0x0E, 40, 0x0100, 0},
+      {"unchained", 0x06, 40, 0x0100, 0},
+      {"text", 0x02, 80, 0x0100, 0},
+      {"unsupported", 0x08, 40, 0x0100, 0},
+      {"width0", 0x0E, 0, 0x0100, 0},
+      {"narrow", 0x06, 1, 0x0100, 0},
+      {"wide", 0x0E, 255, 0x0100, 0},
+      {"newer", 0x0E, 40, 0x0101, 0},
+      {"cut-header", 0x0E, 40, 0x0100, 3},
+      {"cut-registers", 0x0E, 40, 0x0100, 40},
+      {"cut-colours", 0x0E, 40, 0x0100, 400},
+      {"cut-planes", 0x0E, 40, 0x0100, 100000},
+      // The register block and nothing more; a byte short of complete; versions whose two
+      // bytes, read in the wrong order, land on the other side of the limit.
+      {"registers-only", 0x0E, 40, 0x0100, 65},
+      {"byte-short", 0x06, 40, 0x0100, 262976},
+      {"version-0x0200", 0x0E, 40, 0x0200, 0},
+      {"version-0x0002", 0x0E, 40, 0x0002, 0},
   };
   for (const Seed& seed : seeds) {
     CaptureImage image(seed.mode, seed.offset);
@@ -158,27 +172,43 @@ void write_seeds(const std::string& folder) {
   }
 }
 
+constexpr const char* usage =
+    "usage: mkcapture FOLDER          writes the samples SUNSET.GLT, PAGES.GLT and TEXT.GLT\n"
+    "       mkcapture --seeds FOLDER  writes small and odd captures for the fuzzers to start from\n"
+    "       mkcapture --bench-captures FOLDER\n"
+    "                                 writes the benchmark's PHOTO.GLT and NOISE.GLT (320x819)\n"
+    "       mkcapture --help          shows this text\n";
+
 int main(int argc, char** argv) {
-  const std::string option = argc == 3 ? argv[1] : "";
-  if (argc != 2 && option != "--seeds" && option != "--bench-captures") {
-    std::fprintf(stderr,
-                 "usage: mkcapture FOLDER | mkcapture --seeds FOLDER"
-                 " | mkcapture --bench-captures FOLDER\n");
+  const std::string first = argc > 1 ? argv[1] : "";
+  if (argc == 2 && (first == "--help" || first == "-h")) {
+    std::fputs(usage, stdout);
+    return 0;
+  }
+  const bool seeds = argc == 3 && first == "--seeds";
+  const bool bench = argc == 3 && first == "--bench-captures";
+  if (!seeds && !bench && (argc != 2 || first.starts_with("-"))) {
+    std::fputs(usage, stderr);
     return 2;
   }
-  if (option == "--seeds") {
-    write_seeds(std::string(argv[2]) + "/");
-    return 0;
+  try {
+    if (seeds) {
+      write_seeds(std::string(argv[2]) + "/");
+      return 0;
+    }
+    if (bench) {
+      const std::string folder = std::string(argv[2]) + "/";
+      fixture::write_file(folder + "PHOTO.GLT", photo().file_bytes());
+      fixture::write_file(folder + "NOISE.GLT", noise().file_bytes());
+      return 0;
+    }
+    const std::string folder = first + "/";
+    fixture::write_file(folder + "SUNSET.GLT", sunset().file_bytes());
+    fixture::write_file(folder + "PAGES.GLT", pages().file_bytes());
+    fixture::write_file(folder + "TEXT.GLT", text_screen().file_bytes());
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "mkcapture: %s\n", error.what());
+    return 1;
   }
-  if (option == "--bench-captures") {
-    const std::string folder = std::string(argv[2]) + "/";
-    fixture::write_file(folder + "PHOTO.GLT", photo().file_bytes());
-    fixture::write_file(folder + "NOISE.GLT", noise().file_bytes());
-    return 0;
-  }
-  const std::string folder = std::string(argv[1]) + "/";
-  fixture::write_file(folder + "SUNSET.GLT", sunset().file_bytes());
-  fixture::write_file(folder + "PAGES.GLT", pages().file_bytes());
-  fixture::write_file(folder + "TEXT.GLT", text_screen().file_bytes());
   return 0;
 }

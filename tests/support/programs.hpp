@@ -1,6 +1,7 @@
 // What the program tests share: where the programs are, and their console texts.
 #pragma once
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -58,13 +59,15 @@ inline std::string banner(const ProgramUnderTest& program) {
   return lines({std::string(program.label) + " v1.0", program.purpose, ""});
 }
 
-// The progress text of glt2gif and glt2png after each of `height` rows and the closing "Done.":
-// percentages rounded half up, worked out here in whole numbers.
+// The progress text of glt2gif and glt2png after each of `height` rows and the closing "Done.": row
+// y shows y / height x 100 rounded half away from zero, worked out in double as the program must
+// (at 57.5 % on some heights the quotient is 57.4999..., written as 57).
 inline std::string gif_progress(unsigned height, const char* closing = "Done.") {
   std::string out;
-  for (unsigned long y = 0; y < height; ++y) {
+  for (unsigned y = 0; y < height; ++y) {
     char text[32];
-    std::snprintf(text, sizeof text, "%3lu%%\rCompressing : ", (200 * y + height) / (2ul * height));
+    const long percent = std::lround(static_cast<double>(y) / height * 100.0);
+    std::snprintf(text, sizeof text, "%3ld%%\rCompressing : ", percent);
     out += text;
   }
   return out + closing + "\r\n";
