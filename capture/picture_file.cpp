@@ -39,4 +39,13 @@ void report_unwritten(const platform::OutputFile& picture) {
   report_unwritten(picture.target());
 }
 
+void commit_after_progress(platform::OutputFile& picture) {
+  if (picture.commit()) {
+    console_line("Done.");
+  } else {
+    console_line("Failed.");
+    report_unwritten(picture);
+  }
+}
+
 }  // namespace capture

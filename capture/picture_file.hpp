@@ -1,5 +1,5 @@
 // The picture's side of a conversion, the same in every converter: what may be at the picture's
-// name before it is written, and the line for a picture that could not be written.
+// name before it is written, and the lines for a picture that could or could not be written.
 #pragma once
 
 #include <string>
@@ -17,5 +17,9 @@ bool may_write_picture(const std::string& picture);
 
 // The line for a picture that could not be created or written: "Could not write <picture>".
 void report_unwritten(const platform::OutputFile& picture);
+
+// Puts a picture whose compression showed its progress in place, and ends the progress line:
+// "Done.", or "Failed." and the "Could not write" line.
+void commit_after_progress(platform::OutputFile& picture);
 
 }  // namespace capture

@@ -25,14 +25,12 @@
 #include "capture/compression_progress.hpp"
 #include "capture/picture_file.hpp"
 #include "gif/lzw_encoder.hpp"
-#include "platform/console.hpp"
 #include "platform/file_stream.hpp"
 
 namespace gif {
 namespace {
 
 using capture::Geometry;
-using platform::console_line;
 
 constexpr std::string_view unsupported[] = {
     "GLT2GIF has encountered an unhandled VGA register combination.",
@@ -97,12 +95,7 @@ void convert_gif(const std::string& capture_name) {
   write_image_descriptor(out, size);
   compress(out, capture::Picture(capture.layout(), size, planes));
   out.put(0x3B);
-  if (out.commit()) {
-    console_line("Done.");
-  } else {
-    console_line("Failed.");
-    capture::report_unwritten(out);
-  }
+  capture::commit_after_progress(out);
 }
 
 }  // namespace gif

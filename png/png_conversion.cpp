@@ -38,7 +38,6 @@
 #include "capture/capture_file.hpp"
 #include "capture/compression_progress.hpp"
 #include "capture/picture_file.hpp"
-#include "platform/console.hpp"
 #include "platform/file_stream.hpp"
 #include "png/idat_stream.hpp"
 #include "png/png_chunk.hpp"
@@ -47,7 +46,6 @@ namespace png {
 namespace {
 
 using capture::Geometry;
-using platform::console_line;
 
 constexpr std::string_view unsupported[] = {"This video mode is not (yet) supported !"};
 constexpr capture::OpeningTexts opening_texts{program_name, extension, unsupported};
@@ -143,12 +141,7 @@ void convert_png(const std::string& capture_name) {
   write_palette(out, colours);
   compress(out, picture);
   write_chunk(out, "IEND", nullptr, 0);
-  if (out.commit()) {
-    console_line("Done.");
-  } else {
-    console_line("Failed.");
-    capture::report_unwritten(out);
-  }
+  capture::commit_after_progress(out);
 }
 
 }  // namespace png
