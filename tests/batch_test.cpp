@@ -462,7 +462,8 @@ TEST(Batch, OneBadFileDoesNotStopTheOthers) {
 // Folders of several entries: entries of every kind, what may lie at a picture's name, long names
 // and names with control characters. Each row makes its entries, runs the program on the argument
 // and gives the lines after the banner: "{}/" stands for the folder, "{EXT}" for the program's
-// extension, and the line "{progress}" for glt2gif's progress and "Done." (glt2bmp has none).
+// extension, and the line "{progress}" for the progress and "Done." of the programs that compress
+// (glt2bmp has none).
 // Afterwards the folder holds what it held, except the pictures named in `written`, each the
 // standard capture's picture.
 struct FolderRow {
