@@ -546,7 +546,7 @@ void run_folder_rows(const std::vector<FolderRow>& rows) {
       std::string expected = banner(*program);
       for (const std::string& line : row.expected) {
         if (line == "{progress}") {
-          if (program->compresses) expected += gif_progress(204);
+          if (program->compresses) expected += compression_progress(204);
           continue;
         }
         expected += with_folder(for_program(line, *program), folder.path()) + "\r\n";
