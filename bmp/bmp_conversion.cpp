@@ -99,10 +99,7 @@ void convert_bmp(const std::string& capture_name) {
   if (!capture.read_in_full()) return;
 
   platform::OutputFile out(capture.picture_name());
-  if (out.failed()) {
-    capture::report_unwritten(out);
-    return;
-  }
+  if (!capture::created(out)) return;
   Header header;
   out.write(reinterpret_cast<const unsigned char*>("BM"), 2);
   header.write(out);

@@ -10,7 +10,7 @@
 //   131905 65536   plane 2
 //   197441 65536   plane 3            262977 bytes in all; nothing after that is read
 //
-// Capture runs the opening sequence that both converters share: it names the input and the
+// Capture runs the opening sequence that every converter shares: it names the input and the
 // output file on the console and refuses, with the reason, every file it cannot turn into a
 // picture. The sections are then read strictly in file order. A read that fails, or a file that
 // shrinks while it is read, ends the conversion with "Could not read <name>"; a file that was

@@ -35,6 +35,11 @@ bool may_write_picture(const std::string& picture) {
   return true;
 }
 
+bool created(const platform::OutputFile& picture) {
+  if (picture.failed()) report_unwritten(picture);
+  return !picture.failed();
+}
+
 void report_unwritten(const platform::OutputFile& picture) {
   report_unwritten(picture.target());
 }

@@ -15,7 +15,11 @@ namespace capture {
 // capture, known by the file's identity, so that two spellings of one name count as one.
 bool may_write_picture(const std::string& picture);
 
-// The line for a picture that could not be created or written: "Could not write <picture>".
+// Whether the picture's temporary file was made; when it was not, the line that says so: "Could
+// not write <picture>".
+bool created(const platform::OutputFile& picture);
+
+// The line for a picture that could not be written: "Could not write <picture>".
 void report_unwritten(const platform::OutputFile& picture);
 
 // Puts a picture whose compression showed its progress in place, and ends the progress line:

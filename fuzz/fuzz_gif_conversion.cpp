@@ -13,9 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto [console, gif] = workspace.convert(data, size, gif::convert_gif, "F.GIF");
   const auto image = fuzzing::well_formed(data, size);
   if (!fuzzing::well_formed_console(console)) std::abort();
-  const bool done = console.size() >= 21 &&
-                    console.compare(console.size() - 21, 21, "Compressing : Done.\r\n") == 0;
-  if (done != image.has_value()) std::abort();
+  if (fuzzing::ends_in_done(console) != image.has_value()) std::abort();
   if (!image) {
     if (!gif.empty()) std::abort();
     return 0;

@@ -85,10 +85,7 @@ void convert_gif(const std::string& capture_name) {
   if (!capture.read_in_full()) return;
 
   platform::OutputFile out(capture.picture_name());
-  if (out.failed()) {
-    capture::report_unwritten(out);
-    return;
-  }
+  if (!capture::created(out)) return;
   const Geometry size = capture.geometry();
   write_screen_header(out, size);
   write_colour_table(out, colours);

@@ -1,5 +1,6 @@
-// Memory for the plane store and the stream buffers. Running out of memory is not a per-file
-// failure: the process reports it, removes any unfinished output and stops with status 203.
+// Memory for the plane store, the stream buffers, the PNG scanlines and zlib. Running out of
+// memory is not a per-file failure: the process reports it, removes any unfinished output and
+// stops with status 203.
 #pragma once
 
 #include <cstddef>

@@ -131,10 +131,7 @@ void convert_png(const std::string& capture_name) {
   if (!capture.read_in_full()) return;
 
   platform::OutputFile out(capture.picture_name());
-  if (out.failed()) {
-    capture::report_unwritten(out);
-    return;
-  }
+  if (!capture::created(out)) return;
   const capture::Picture picture(capture.layout(), capture.geometry(), planes);
   out.write(signature, sizeof signature);
   write_header(out, picture.geometry());

@@ -462,7 +462,8 @@ TEST(Batch, OneBadFileDoesNotStopTheOthers) {
 // Folders of several entries: entries of every kind, what may lie at a picture's name, long names
 // and names with control characters. Each row makes its entries, runs the program on the argument
 // and gives the lines after the banner: "{}/" stands for the folder, "{EXT}" for the program's
-// extension, and the line "{progress}" for glt2gif's progress and "Done." (glt2bmp has none).
+// extension, and the line "{progress}" for the progress and "Done." of the programs that compress
+// (glt2bmp has none).
 // Afterwards the folder holds what it held, except the pictures named in `written`, each the
 // standard capture's picture.
 struct FolderRow {
@@ -545,7 +546,7 @@ void run_folder_rows(const std::vector<FolderRow>& rows) {
       std::string expected = banner(*program);
       for (const std::string& line : row.expected) {
         if (line == "{progress}") {
-          if (program->compresses) expected += gif_progress(204);
+          if (program->compresses) expected += compression_progress(204);
           continue;
         }
         expected += with_folder(for_program(line, *program), folder.path()) + "\r\n";

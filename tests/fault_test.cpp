@@ -129,8 +129,9 @@ TEST(Faults, DiskFullPartWayKeepsTheEarlierPicture) {
         folder.write(picture_of(base, *program), earlier);
         const std::string failure =
             lines({"Could not write " + folder / picture_of(base, *program)});
-        expected += opening(folder, base, *program) +
-                    (program->compresses ? gif_progress(204, "Failed.") + failure : failure);
+        expected +=
+            opening(folder, base, *program) +
+            (program->compresses ? compression_progress(204, "Failed.") + failure : failure);
       }
       RunOptions options;
       options.file_size_limit = limit;
@@ -377,7 +378,7 @@ TEST(Faults, FailedOrShortenedReadWritesNoPicture) {
                       folder.path(), options);
       EXPECT_EQ(run.status, 0);
       const std::string b_converted =
-          opening(folder, "B", *program) + (program->compresses ? gif_progress(204) : "");
+          opening(folder, "B", *program) + (program->compresses ? compression_progress(204) : "");
       EXPECT_EQ(run.out, banner(*program) + (c.opened ? opening(folder, "A", *program) : "") +
                              lines({"Could not read " + folder / "A.GLT"}) + b_converted);
       EXPECT_EQ(folder.read(picture), earlier);

@@ -37,7 +37,7 @@ TEST(GifConversion, EveryCaptureGivesTheExactFileAndPixels) {
     EXPECT_EQ(run.out,
               banner(gif_program) +
                   lines({"Converting " + folder / "SHOT.GLT", "to " + folder / "SHOT.GIF"}) +
-                  gif_progress(image.height()));
+                  compression_progress(image.height()));
     const Bytes gif = folder.read("SHOT.GIF");
     EXPECT_TRUE(gif == expected_gif(image)) << "the GIF bytes differ";
     if (!independent_decoders()) continue;
@@ -79,7 +79,7 @@ TEST(GifConversion, ProgressShowsTheRoundedShareOfRowsDone) {
     const RunResult run = run_program(gif_program.path, {"P"}, folder.path());
     EXPECT_EQ(run.out, banner(gif_program) +
                            lines({"Converting " + folder / "P.GLT", "to " + folder / "P.GIF"}) +
-                           gif_progress(image.height()));
+                           compression_progress(image.height()));
     const std::vector<long> shown = shown_percentages(run.out);
     ASSERT_EQ(shown.size(), image.height());
     EXPECT_EQ(shown.front(), 0);

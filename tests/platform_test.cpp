@@ -1,7 +1,6 @@
 // The platform layer: wildcard matching, path expansion, names as shown, and what the streams
 // promise.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>

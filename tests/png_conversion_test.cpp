@@ -64,7 +64,7 @@ TEST(PngConversion, EveryCaptureGivesItsRowsAndPixels) {
     EXPECT_EQ(run.out,
               banner(png_program) +
                   lines({"Converting " + folder / "SHOT.GLT", "to " + folder / "SHOT.PNG"}) +
-                  gif_progress(image.height()));
+                  compression_progress(image.height()));
     const Bytes png = folder.read("SHOT.PNG");
     expect_png_of(png, image);
     if (!independent_decoders()) continue;

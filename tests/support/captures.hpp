@@ -1,4 +1,4 @@
-// The captures the conversion tests run through both programs, one row each.
+// The captures the conversion tests run through every program, one row each.
 #pragma once
 
 #include <gtest/gtest.h>

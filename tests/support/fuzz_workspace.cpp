@@ -62,6 +62,12 @@ bool well_formed_console(const std::string& text) {
   return true;
 }
 
+bool ends_in_done(const std::string& text) {
+  const std::string done = "Compressing : Done.\r\n";
+  return text.size() >= done.size() &&
+         text.compare(text.size() - done.size(), done.size(), done) == 0;
+}
+
 std::optional<fixture::CaptureImage> well_formed(const std::uint8_t* data, std::size_t size) {
   if (size < 4 + 61 || data[0] != 'Q' || data[1] != 'Z') return std::nullopt;
   if (data[2] + 256u * data[3] > 256u) return std::nullopt;

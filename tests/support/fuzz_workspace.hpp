@@ -46,6 +46,10 @@ std::optional<fixture::CaptureImage> well_formed(const std::uint8_t* data, std::
 // text's, which is followed by "Compressing : ".
 bool well_formed_console(const std::string& text);
 
+// Whether the console text ends in the line of a picture that compressed and was put in place:
+// "Compressing : Done.".
+bool ends_in_done(const std::string& text);
+
 // Colour indices of the whole picture, top row first.
 std::vector<std::uint8_t> expected_indices(const fixture::CaptureImage& image);
 

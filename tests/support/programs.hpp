@@ -62,7 +62,7 @@ inline std::string banner(const ProgramUnderTest& program) {
 // The progress text of glt2gif and glt2png after each of `height` rows and the closing "Done.": row
 // y shows y / height x 100 rounded half away from zero, worked out in double as the program must
 // (at 57.5 % on some heights the quotient is 57.4999..., written as 57).
-inline std::string gif_progress(unsigned height, const char* closing = "Done.") {
+inline std::string compression_progress(unsigned height, const char* closing = "Done.") {
   std::string out;
   for (unsigned y = 0; y < height; ++y) {
     char text[32];
