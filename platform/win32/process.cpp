@@ -16,7 +16,10 @@
 namespace platform {
 namespace {
 
+// The control handler and the main thread meet through two flags, so that a temporary file is
+// either made and remembered before the handler removes what is remembered, or not made at all.
 std::atomic<bool> creating{false};  // an InterruptionsHeld lives
+std::atomic<bool> ending{false};    // the handler is ending the process
 
 bool usable(HANDLE handle) {
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return false;
@@ -30,6 +33,7 @@ BOOL WINAPI end_by_interruption(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) {
     return FALSE;
   }
+  ending.store(true);
   while (creating.load()) Sleep(1);
   remove_unfinished();
   TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);  // the status Ctrl+C gives
@@ -72,6 +76,10 @@ void ignore_lost_output() {}  // no signals here: a write that cannot be done si
 
 InterruptionsHeld::InterruptionsHeld() {
   creating.store(true);
+  if (ending.load()) {  // the process is being ended: make nothing more
+    creating.store(false);
+    Sleep(INFINITE);
+  }
 }
 
 InterruptionsHeld::~InterruptionsHeld() {
