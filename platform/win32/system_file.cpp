@@ -135,7 +135,7 @@ bool close(Handle handle) {
 
 bool replace(const std::string& from, const std::string& to) {
   return MoveFileExW(win32::wide(from).c_str(), win32::wide(to).c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+                     MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
 void remove(const std::string& name) {
