@@ -4,6 +4,8 @@ set(CMAKE_SYSTEM_NAME Generic)
 set(CMAKE_SYSTEM_PROCESSOR wasm32)
 set(CMAKE_CXX_COMPILER clang++-14)
 set(CMAKE_CXX_COMPILER_TARGET wasm32-wasi)
+set(CMAKE_C_COMPILER clang-14)  # for zlib
+set(CMAKE_C_COMPILER_TARGET wasm32-wasi)
 set(CMAKE_SYSROOT /usr)
 # That libc++abi is built without exception support. wasi-libc's <signal.h> refuses to be
 # included unless signal emulation is asked for; the platform uses only its sig_atomic_t, and
@@ -11,4 +13,5 @@ set(CMAKE_SYSROOT /usr)
 # (every browser since 2021) fill and copy blocks in one instruction, and let the linker clear
 # the zeroed data at start instead of storing it in the module.
 set(CMAKE_CXX_FLAGS_INIT "-fno-exceptions -D_WASI_EMULATED_SIGNAL -mbulk-memory")
+set(CMAKE_C_FLAGS_INIT "-mbulk-memory")
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

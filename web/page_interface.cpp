@@ -13,6 +13,7 @@
 #include "platform/memory.hpp"
 #include "platform/wasm/console_text.hpp"
 #include "platform/wasm/memory_files.hpp"
+#include "png/png_conversion.hpp"
 
 namespace {
 
@@ -26,6 +27,7 @@ struct PictureKind {
 constexpr PictureKind kinds[] = {
     {gif::program_name, gif::extension, "image/gif", gif::convert_gif},
     {bmp::program_name, bmp::extension, "image/bmp", bmp::convert_bmp},
+    {png::program_name, png::extension, "image/png", png::convert_png},
 };
 constexpr unsigned kind_count = sizeof kinds / sizeof kinds[0];
 

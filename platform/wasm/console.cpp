@@ -49,6 +49,13 @@ void console_line(std::string_view text) {
 
 void console_flush() {}
 
+// The screen is what the page reads after each call: everything written is on it at once.
+void console_show() {}
+
+bool console_is_terminal() {
+  return true;  // it is kept as a terminal shows it
+}
+
 // Standard error shares the one screen, as on a terminal.
 void console_error_line(std::string_view text) {
   console_line(text);

@@ -1,9 +1,12 @@
 // File calls over the files the page holds in memory. A handle is an index into the table of
-// open files; each remembers its file by name and its own position.
+// open files; each remembers its file by name and its own position. Memory files have no
+// permission bits, no links and no limit on the length of a name; each has a number of its own,
+// its identity, which it keeps when it is renamed.
 #include "platform/system_file.hpp"
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <string_view>
 #include <vector>
@@ -13,7 +16,18 @@
 namespace platform {
 namespace {
 
-std::map<std::string, std::vector<unsigned char>, std::less<>> files;
+struct MemoryFile {
+  std::vector<unsigned char> bytes;
+  std::uint64_t number = 0;  // never given to another file in this instance
+};
+std::map<std::string, MemoryFile, std::less<>> files;
+std::uint64_t files_made = 0;
+
+MemoryFile& new_file(const std::string& name) {
+  MemoryFile& file = files[name];
+  file = {{}, ++files_made};
+  return file;
+}
 
 struct OpenFile {
   bool in_use = false;
@@ -36,11 +50,20 @@ OpenFile* opened(system::Handle handle) {
   return file.in_use ? &file : nullptr;
 }
 
-std::vector<unsigned char>* bytes_of(system::Handle handle) {
+MemoryFile* file_of(system::Handle handle) {
   const OpenFile* file = opened(handle);
   if (file == nullptr) return nullptr;
   const auto found = files.find(file->name);
   return found == files.end() ? nullptr : &found->second;
+}
+
+std::vector<unsigned char>* bytes_of(system::Handle handle) {
+  MemoryFile* file = file_of(handle);
+  return file == nullptr ? nullptr : &file->bytes;
+}
+
+system::Identity identity_of(const MemoryFile& file) {
+  return {0, file.number};
 }
 
 }  // namespace
@@ -48,14 +71,14 @@ std::vector<unsigned char>* bytes_of(system::Handle handle) {
 namespace memory_files {
 
 unsigned char* make(const std::string& name, std::size_t size) {
-  std::vector<unsigned char>& bytes = files[name];
+  std::vector<unsigned char>& bytes = new_file(name).bytes;
   bytes.assign(size, 0);
   return bytes.data();
 }
 
 const std::vector<unsigned char>* find(const std::string& name) {
   const auto found = files.find(name);
-  return found == files.end() ? nullptr : &found->second;
+  return found == files.end() ? nullptr : &found->second.bytes;
 }
 
 void keep_only(const std::string& name) {
@@ -80,15 +103,48 @@ Handle open_for_reading(const std::string& name) {
   return files.count(name) != 0 ? open(name) : no_handle;
 }
 
+bool exists(const std::string& name) {
+  return files.count(name) != 0;
+}
+
 Handle create_new(const std::string& name, bool& exists) {
   exists = files.count(name) != 0;
   if (exists) return no_handle;
-  files[name];
+  new_file(name);
   return open(name);
 }
 
 bool is_folder(const std::string&) {
   return false;  // there are no folders
+}
+
+// Every memory file may be replaced, and none has permission bits to pass on.
+Earlier earlier_file(const std::string&) {
+  return {};
+}
+
+void set_mode(Handle, unsigned) {}
+
+bool identity(Handle handle, Identity& out) {
+  const MemoryFile* file = file_of(handle);
+  if (file == nullptr) return false;
+  out = identity_of(*file);
+  return true;
+}
+
+bool identity(const std::string& name, Identity& out) {
+  const auto found = files.find(name);
+  if (found == files.end()) return false;
+  out = identity_of(found->second);
+  return true;
+}
+
+std::size_t name_length(std::string_view name) {
+  return name.size();
+}
+
+std::size_t longest_name(const std::string&) {
+  return std::numeric_limits<std::size_t>::max();
 }
 
 // One process, one page: a counter is unique enough.
@@ -97,15 +153,21 @@ unsigned long unique_number() {
   return ++calls;
 }
 
-long read(Handle handle, unsigned char* area, std::size_t count) {
-  OpenFile* file = opened(handle);
+long read_at(Handle handle, std::uint64_t position, unsigned char* area, std::size_t count) {
   const std::vector<unsigned char>* bytes = bytes_of(handle);
   if (bytes == nullptr) return -1;
-  if (file->position >= bytes->size()) return 0;
-  const std::size_t part = std::min<std::uint64_t>(count, bytes->size() - file->position);
-  std::memcpy(area, bytes->data() + file->position, part);
-  file->position += part;
+  if (position >= bytes->size()) return 0;
+  const std::size_t part = std::min<std::uint64_t>(count, bytes->size() - position);
+  std::memcpy(area, bytes->data() + position, part);
   return static_cast<long>(part);
+}
+
+long read(Handle handle, unsigned char* area, std::size_t count) {
+  OpenFile* file = opened(handle);
+  if (file == nullptr) return -1;
+  const long got = read_at(handle, file->position, area, count);
+  if (got > 0) file->position += static_cast<std::uint64_t>(got);
+  return got;
 }
 
 // Writing past the end first fills the gap with zeros, as a file on disk reads after a seek.
@@ -132,10 +194,6 @@ std::int64_t size(Handle handle) {
   return bytes == nullptr ? -1 : static_cast<std::int64_t>(bytes->size());
 }
 
-bool flush_to_disk(Handle handle) {
-  return opened(handle) != nullptr;  // memory is where the bytes stay
-}
-
 bool close(Handle handle) {
   OpenFile* file = opened(handle);
   if (file == nullptr) return false;
@@ -159,11 +217,6 @@ void close_and_remove(Handle handle, const char* path) noexcept {
   close(handle);
   const auto found = files.find(std::string_view(path));  // looked up without a copy of the name
   if (found != files.end()) files.erase(found);
-}
-
-// A file in memory has one name only.
-bool same_file(const std::string& a, const std::string& b) {
-  return a == b && files.count(a) != 0;
 }
 
 }  // namespace system

@@ -4,12 +4,12 @@
     page_test.py PAGE_FOLDER NATIVE_BUILD WORK_FOLDER
 
 PAGE_FOLDER is the built page (scripts/web), NATIVE_BUILD the native build that holds glt2gif,
-glt2bmp, mkcapture and bench/time_conversion; WORK_FOLDER receives the screenshots. The test
-serves the page on 127.0.0.1 itself and checks:
+glt2bmp, glt2png, mkcapture and bench/time_conversion; WORK_FOLDER receives the screenshots. The
+test serves the page on 127.0.0.1 itself and checks:
   - every sample, every odd capture of `mkcapture --seeds` and a few odd files and names, chosen
     through the file input: the same console lines as each program prints (as a terminal shows
     them, the bare file name in place of a path), the same pictures byte for byte under the same
-    names, and refusal (no picture) exactly where neither program makes one;
+    names, and refusal (no picture) exactly where no program makes one;
   - choosing a file of the same name again replaces its entry; a dropped file converts too;
   - 50 captures at once all finish while the page answers input, at 360 pixels wide;
   - a conversion that runs out of memory refuses its file with the programs' line, and the next
@@ -37,7 +37,7 @@ from pathlib import Path
 from devtools import Browser, Page
 
 CAPTURE_SIZE = 262977
-PROGRAMS = ("glt2gif", "glt2bmp")
+PROGRAMS = ("glt2gif", "glt2bmp", "glt2png")
 failures = []
 
 
@@ -331,13 +331,14 @@ def many_at_once(browser, url, samples, work, build):
     return page
 
 
-# Clamps the worker's first memory to 1 MB: room for the module, the capture and its planes, not
-# for the GIF encoder's string table, so the first conversion runs out of memory.
+# Clamps the worker's first memory to 768 KB: room for the module's stack and data and the capture
+# placed in it (640 KB), not for the planes and buffers of a conversion (GLT2GIF needs 1 MB, the
+# three programs 1.5 MB one after the other), so the first program runs out of memory at once.
 CLAMP_FIRST_MEMORY = """(() => {
   const Memory = WebAssembly.Memory;
   let first = true;
   WebAssembly.Memory = function (limits) {
-    if (first) limits = { ...limits, initial: Math.min(limits.initial, 16), maximum: 16 };
+    if (first) limits = { ...limits, initial: Math.min(limits.initial, 12), maximum: 12 };
     first = false;
     return new Memory(limits);
   };
