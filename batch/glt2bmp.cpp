@@ -1,3 +1,4 @@
+// The program glt2bmp: its texts and its per-file conversion, for the batch driver.
 #include "batch/program.hpp"
 #include "bmp/bmp_conversion.hpp"
 

@@ -1,3 +1,4 @@
+// The program glt2gif: its texts and its per-file conversion, for the batch driver.
 #include "batch/program.hpp"
 #include "gif/gif_conversion.hpp"
 

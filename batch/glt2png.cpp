@@ -1,3 +1,4 @@
+// The program glt2png: its texts and its per-file conversion, for the batch driver.
 #include "batch/program.hpp"
 #include "png/png_conversion.hpp"
 
