@@ -14,7 +14,7 @@ struct Program {
   void (*convert)(const std::string& capture_name);
 };
 
-// Defined once by each program, beside its conversion.
+// Defined once by each program, in batch/glt2gif.cpp, batch/glt2bmp.cpp and batch/glt2png.cpp.
 extern const Program this_program;
 
 }  // namespace batch
