@@ -350,6 +350,12 @@ TEST(Faults, FailedOrShortenedReadWritesNoPicture) {
 #else
   const std::string strace = "/usr/bin/strace";
   if (!std::filesystem::exists(strace)) GTEST_SKIP() << "strace is not installed";
+  {
+    TempFolder probe;
+    if (run_program(strace, {"-o", "/dev/null", "/bin/true"}, probe.path()).status != 0) {
+      GTEST_SKIP() << "this machine does not let strace trace a program (ptrace refused)";
+    }
+  }
   struct Case {
     const char* label;
     const char* fault;
