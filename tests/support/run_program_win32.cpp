@@ -116,8 +116,18 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
   }
   const DWORD flags = options.signal_at_temporary != 0 ? CREATE_NEW_PROCESS_GROUP : 0;
   PROCESS_INFORMATION process{};
-  const BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, flags,
-                                      nullptr, wide(folder).c_str(), &startup, &process);
+  // Under a loaded wine, starting a process now and then fails for no reason of the program's:
+  // the start is tried again a few times, and said so, before the run counts as not started.
+  BOOL started = FALSE;
+  for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+    if (attempt > 0) {
+      std::fprintf(stderr, "[   NOTE   ] starting %s again (error %lu)\n", program.c_str(),
+                   GetLastError());
+      Sleep(200);
+    }
+    started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, flags, nullptr,
+                             wide(folder).c_str(), &startup, &process);
+  }
   for (const auto& [name, value] : options.environment)
     SetEnvironmentVariableW(wide(name).c_str(), nullptr);
   CloseHandle(write_end);
