@@ -207,7 +207,7 @@ TEST(Faults, ClosedStandardStreamsTakeNoFile) {
     const Outcome normal = normal_run(program->path, captures, "*", folder);
     for (const std::vector<int>& closed : rows) {
       std::string label = std::string(program->label) + " without";
-      for (const int descriptor : closed) label += " " + std::to_string(descriptor);
+      for (const int descriptor : closed) label.append(" ").append(std::to_string(descriptor));
       SCOPED_TRACE(label);
       for (const auto& [name, bytes] : captures) folder.write(name, bytes);
       folder.write(picture_of("A", *program), earlier);
