@@ -1,15 +1,19 @@
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "tests/support/run_program.hpp"
 
@@ -36,8 +40,16 @@ namespace {
   const rlimit no_core{0, 0};  // SIGQUIT's default action would leave a core file in the folder
   ::setrlimit(RLIMIT_CORE, &no_core);
   if (options.ignored_signal != 0) ::signal(options.ignored_signal, SIG_IGN);
+  if (options.umask >= 0) ::umask(static_cast<mode_t>(options.umask));
   if (options.as_nobody && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
     ::_exit(125);
+  }
+  if (options.as_user && ::geteuid() == 0) {
+    const std::vector<gid_t> groups(options.as_user->groups.begin(), options.as_user->groups.end());
+    if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(options.as_user->gid) != 0 ||
+        ::setuid(options.as_user->uid) != 0) {
+      ::_exit(125);
+    }
   }
   for (const int descriptor : options.closed_streams) ::close(descriptor);
   std::vector<char*> argv{const_cast<char*>(program.c_str())};
@@ -48,16 +60,31 @@ namespace {
   ::_exit(127);
 }
 
-// True when one of the inotify events in `events` is the creation of `picture`'s temporary file.
-bool names_temporary(const char* events, ssize_t size, const std::string& picture) {
+// True when one of the inotify events in `events` is the creation (`kind` IN_CREATE) or the close
+// (IN_CLOSE_WRITE) of `picture`'s temporary file.
+bool names_temporary(const char* events, ssize_t size, const std::string& picture,
+                     std::uint32_t kind) {
   const std::string prefix = picture + "~";
   for (ssize_t at = 0; at < size;) {
     const auto* event = reinterpret_cast<const inotify_event*>(events + at);
-    if (event->len > 0 && std::strncmp(event->name, prefix.c_str(), prefix.size()) == 0)
+    if (event->len > 0 && (event->mask & kind) != 0 &&
+        std::strncmp(event->name, prefix.c_str(), prefix.size()) == 0)
       return true;
     at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
   }
   return false;
+}
+
+// The process that `tracer` runs: the first of its children.
+pid_t traced_by(pid_t tracer) {
+  const std::string list =
+      "/proc/" + std::to_string(tracer) + "/task/" + std::to_string(tracer) + "/children";
+  std::FILE* children = std::fopen(list.c_str(), "r");
+  if (children == nullptr) return tracer;
+  long child = 0;
+  const bool read = std::fscanf(children, "%ld", &child) == 1;
+  std::fclose(children);
+  return read ? static_cast<pid_t>(child) : tracer;
 }
 
 }  // namespace
@@ -72,9 +99,10 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     return {};
   }
   int watch = -1;
-  if (options.signal_at_temporary != 0) {
+  const std::uint32_t moment = options.at_close ? IN_CLOSE_WRITE : IN_CREATE;
+  if (options.signal_at_temporary != 0 || options.at_temporary) {
     watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-    if (watch < 0 || ::inotify_add_watch(watch, folder.c_str(), IN_CREATE) < 0) return {};
+    if (watch < 0 || ::inotify_add_watch(watch, folder.c_str(), moment) < 0) return {};
   }
   int output = pipe_ends[0];
   if (options.output_gone_after == 0) {
@@ -93,8 +121,11 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     char chunk[4096] __attribute__((aligned(alignof(inotify_event))));
     if (waiting[2].revents != 0) {
       const ssize_t got = ::read(watch, chunk, sizeof chunk);
-      if (got > 0 && names_temporary(chunk, got, options.temporary_of)) {
-        ::kill(child, options.signal_at_temporary);
+      if (got > 0 && names_temporary(chunk, got, options.temporary_of, moment)) {
+        if (options.at_temporary) options.at_temporary();
+        if (options.signal_at_temporary != 0) {
+          ::kill(options.signal_the_traced ? traced_by(child) : child, options.signal_at_temporary);
+        }
         waiting[2].fd = -1;
       }
     }
