@@ -714,6 +714,56 @@ TEST(Faults, EarlierPicturesPermissionsAreKept) {
 #endif
 }
 
+// A replaced picture keeps the earlier one's group where the user may set it (a member of that
+// group), and its owner too when the superuser converts; otherwise it is the user's, as a new
+// file is. The permission bits are kept either way.
+TEST(Faults, EarlierPicturesOwnerAndGroupAreKept) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a Windows file takes its owner and access from its folder, not from the file "
+                  "it replaces";
+#else
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run the programs as other users";
+  constexpr unsigned a = 64101, b = 64102, shared = 64100;  // two users and a group of theirs
+  using User = RunOptions::User;
+  struct Case {
+    const char* label;
+    unsigned folder_group, folder_mode;
+    unsigned owner, group, mode;  // of the earlier picture
+    std::optional<User> runs_as;  // nothing: the superuser
+    unsigned owner_after, group_after;
+  } cases[] = {
+      {"a group-shared folder as two users", shared, 0775, a, shared, 0660, User{b, b, {shared}}, b,
+       shared},
+      {"a group the user is not in", 0, 0777, a, a, 0666, User{b, b, {}}, b, b},
+      {"the superuser in a user's folder", a, 0700, a, a, 0600, std::nullopt, a, a},
+  };
+  for (const ProgramUnderTest* program : all_programs) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(program->label) + ": " + c.label);
+      TempFolder folder;
+      folder.write("A.GLT", capture());
+      const std::string picture = folder / picture_of("A", *program);
+      folder.write(picture_of("A", *program), earlier);
+      ASSERT_EQ(::chown(picture.c_str(), c.owner, c.group), 0);
+      ASSERT_EQ(::chmod(picture.c_str(), c.mode), 0);
+      ASSERT_EQ(::chown(folder.path().c_str(), c.runs_as ? 0 : c.owner, c.folder_group), 0);
+      ASSERT_EQ(::chmod(folder.path().c_str(), c.folder_mode), 0);
+      RunOptions options;
+      options.as_user = c.runs_as;
+      const RunResult run = run_program(program->path, {"A"}, folder.path(), options);
+      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(folder.names(), (std::set<std::string>{"A.GLT", picture_of("A", *program)}));
+      EXPECT_NE(folder.read(picture_of("A", *program)), earlier) << "replaced";
+      struct stat after;
+      ASSERT_EQ(::stat(picture.c_str(), &after), 0);
+      EXPECT_EQ(after.st_uid, c.owner_after);
+      EXPECT_EQ(after.st_gid, c.group_after);
+      EXPECT_EQ(after.st_mode & 07777, c.mode);
+    }
+  }
+#endif
+}
+
 // A file at the picture's name that cannot be read may not be replaced: it might be a capture.
 TEST(Faults, UnreadableFileAtThePictureNameIsKept) {
 #ifdef _WIN32
