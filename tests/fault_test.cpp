@@ -398,47 +398,45 @@ TEST(Faults, AnInterruptionIgnoredAtTheStartStaysIgnored) {
 
 // Memory running out while an interruption arrives: the stop removes the temporary file with the
 // interruptions held, so one that falls while it does so waits, and the process ends with 203
-// and nothing left. strace holds the close of the temporary file that the stop makes, and the
-// signal is sent meanwhile. The failing allocation is the first that comes while the picture's
-// temporary file exists.
+// and nothing left. strace sends the signal as the stop's close of the temporary file returns,
+// between the slot taken back and the file unlinked. The failing allocation is the first that
+// comes while the picture's temporary file exists.
 TEST(Faults, OutOfMemoryWhileAnInterruptionArrivesLeavesNothing) {
   const std::string unusable = strace_unusable();
-  if (!unusable.empty()) GTEST_SKIP() << unusable << ": nothing holds the program for the signal";
+  if (!unusable.empty()) GTEST_SKIP() << unusable << ": nothing sends the signal in the stop";
   for (const ProgramUnderTest* program : all_programs) {
     SCOPED_TRACE(program->label);
     const std::string picture = picture_of("A", *program);
     TempFolder folder, counter;
     folder.write("A.GLT", capture());
+    folder.write(picture, earlier);
     RunOptions counting;
     counting.environment = {{"GLT_COUNT_ALLOCATIONS", counter / "count"}};
     ASSERT_EQ(run_program(program->seam_path, {"A"}, folder.path(), counting).status, 0);
     const Bytes count_text = counter.read("count");
     const long count = std::stol(std::string(count_text.begin(), count_text.end()));
-    std::filesystem::remove(folder / picture);
     long failing = 0;
     for (long candidate = 1; candidate <= count && failing == 0; ++candidate) {
+      folder.write(picture, earlier);
       bool made = false;
       RunOptions options;
-      options.environment = {{"GLT_FAIL_ALLOCATION", std::to_string(candidate)}};
+      options.environment = chosen_numbers();
+      options.environment.push_back({"GLT_FAIL_ALLOCATION", std::to_string(candidate)});
       options.temporary_of = picture;
       options.at_temporary = [&made] { made = true; };
       const RunResult run = run_program(program->seam_path, {"A"}, folder.path(), options);
-      if (made && run.status == 203 && folder.names().count(picture) == 0) failing = candidate;
-      if (folder.names().count(picture) != 0) std::filesystem::remove(folder / picture);
+      if (made && run.status == 203 && folder.read(picture) == earlier) failing = candidate;
     }
     ASSERT_NE(failing, 0) << "no allocation comes while the temporary file exists";
     folder.write(picture, earlier);
     RunOptions options;
     options.environment = chosen_numbers();
     options.environment.push_back({"GLT_FAIL_ALLOCATION", std::to_string(failing)});
-    options.signal_at_temporary = SIGINT;
-    options.temporary_of = picture;
-    options.at_close = true;
-    options.signal_the_traced = true;
-    const RunResult run = run_program(strace,
-                                      traced(folder / temporary_name(picture, first_number),
-                                             "close", held_call, program->seam_path, {"A"}),
-                                      folder.path(), options);
+    const RunResult run =
+        run_program(strace,
+                    traced(folder / temporary_name(picture, first_number), "close",
+                           "signal=SIGINT:retval=0", program->seam_path, {"A"}),
+                    folder.path(), options);
     EXPECT_EQ(run.status, 203) << "allocation " << failing;
     EXPECT_EQ(run.signal, 0);
     EXPECT_EQ(folder.names(), (std::set<std::string>{"A.GLT", picture})) << "no temporary file";
@@ -503,8 +501,10 @@ TEST(Faults, ATakenTemporaryNameLeadsToTheNext) {
 
 // What is at the picture's name is looked at again just before the picture is put in place: a
 // capture copied there while the picture was written is never replaced, nor is another file put
-// there meanwhile. strace holds the close of the temporary file, which the seam names, and the
-// file is put at the picture's name meanwhile.
+// there meanwhile. strace holds the first write of the temporary file, which the seam names, and
+// the file is put at the picture's name meanwhile: after the program has looked at what was
+// there, before it puts the picture in place. A capture that is there by the time the temporary
+// file has been made is refused at once, before any compression.
 TEST(Faults, AFileAppearingAtThePictureNameMeanwhileIsKept) {
   const std::string unusable = strace_unusable();
   if (!unusable.empty()) GTEST_SKIP() << unusable << ": nothing holds the program meanwhile";
@@ -516,12 +516,14 @@ TEST(Faults, AFileAppearingAtThePictureNameMeanwhileIsKept) {
     bool in_place;       // the earlier file is rewritten, as cp does, rather than replaced
     const Bytes& put;
     bool capture;
+    bool as_made;  // put there while the temporary file is made, rather than written
   } cases[] = {
-      {"a capture copied where there was nothing", false, false, other_capture, true},
-      {"a capture copied over the earlier picture", true, true, other_capture, true},
-      {"a capture put in the earlier picture's place", true, false, other_capture, true},
-      {"another file put where there was nothing", false, false, other_file, false},
-      {"another file put in the earlier picture's place", true, false, other_file, false},
+      {"a capture copied where there was nothing", false, false, other_capture, true, false},
+      {"a capture copied over the earlier picture", true, true, other_capture, true, false},
+      {"a capture put in the earlier picture's place", true, false, other_capture, true, false},
+      {"another file put where there was nothing", false, false, other_file, false, false},
+      {"another file put in the earlier picture's place", true, false, other_file, false, false},
+      {"a capture copied as the temporary file is made", true, true, other_capture, true, true},
   };
   for (const ProgramUnderTest* program : all_programs) {
     const std::string picture = picture_of("A", *program);
@@ -533,7 +535,7 @@ TEST(Faults, AFileAppearingAtThePictureNameMeanwhileIsKept) {
       RunOptions options;
       options.environment = chosen_numbers();
       options.temporary_of = picture;
-      options.at_close = true;
+      options.at_first_write = !c.as_made;
       options.at_temporary = [&] {
         if (!c.in_place) {
           folder.write("put", c.put);
@@ -542,16 +544,18 @@ TEST(Faults, AFileAppearingAtThePictureNameMeanwhileIsKept) {
           folder.write(picture, c.put);  // truncated and written: the same file
         }
       };
-      const RunResult run = run_program(strace,
-                                        traced(folder / temporary_name(picture, first_number),
-                                               "close", held_call, program->seam_path, {"A"}),
-                                        folder.path(), options);
+      const RunResult run =
+          run_program(strace,
+                      traced(folder / temporary_name(picture, first_number),
+                             c.as_made ? "openat" : "write", held_call, program->seam_path, {"A"}),
+                      folder.path(), options);
       EXPECT_EQ(run.status, 0);
       const std::string why =
           c.capture ? "The file " + folder / picture + " is a capture; it is not replaced."
                     : "Could not write " + folder / picture;
+      const bool compressed = program->compresses && !c.as_made;
       EXPECT_EQ(run.out, banner(*program) + opening(folder, "A", *program) +
-                             (program->compresses ? compression_progress(204, "Failed.") : "") +
+                             (compressed ? compression_progress(204, "Failed.") : "") +
                              lines({why}));
       EXPECT_EQ(folder.names(), (std::set<std::string>{"A.GLT", picture})) << "no temporary file";
       EXPECT_EQ(folder.read(picture), c.put);

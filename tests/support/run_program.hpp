@@ -29,11 +29,11 @@ struct RunOptions {
   bool no_argument_vector = false;  // started with argc == 0: neither its name nor the arguments
   int ignored_signal = 0;           // ignored when the program starts, as under nohup
   // Sent once, as soon as the temporary file of the picture `temporary_of` ("NAME~xxxxxx")
-  // appears in the folder (or, with `at_close`, is first closed; Linux only). On Windows any value
-  // stands for Ctrl+Break, sent to the program's own process group.
+  // appears in the folder (or, with `at_first_write`, is first written; Linux only). On Windows
+  // any value stands for Ctrl+Break, sent to the program's own process group.
   int signal_at_temporary = 0;
   std::string temporary_of;
-  bool at_close = false;
+  bool at_first_write = false;
   std::function<void()> at_temporary;  // run at that moment too, before the signal is sent
   // The program is a tracer (strace) that runs the converter: the signal goes to the process it
   // traces.

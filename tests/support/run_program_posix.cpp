@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -60,15 +59,12 @@ namespace {
   ::_exit(127);
 }
 
-// True when one of the inotify events in `events` is the creation (`kind` IN_CREATE) or the close
-// (IN_CLOSE_WRITE) of `picture`'s temporary file.
-bool names_temporary(const char* events, ssize_t size, const std::string& picture,
-                     std::uint32_t kind) {
+// True when one of the inotify events in `events` names `picture`'s temporary file.
+bool names_temporary(const char* events, ssize_t size, const std::string& picture) {
   const std::string prefix = picture + "~";
   for (ssize_t at = 0; at < size;) {
     const auto* event = reinterpret_cast<const inotify_event*>(events + at);
-    if (event->len > 0 && (event->mask & kind) != 0 &&
-        std::strncmp(event->name, prefix.c_str(), prefix.size()) == 0)
+    if (event->len > 0 && std::strncmp(event->name, prefix.c_str(), prefix.size()) == 0)
       return true;
     at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
   }
@@ -99,10 +95,11 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     return {};
   }
   int watch = -1;
-  const std::uint32_t moment = options.at_close ? IN_CLOSE_WRITE : IN_CREATE;
   if (options.signal_at_temporary != 0 || options.at_temporary) {
     watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-    if (watch < 0 || ::inotify_add_watch(watch, folder.c_str(), moment) < 0) return {};
+    if (watch < 0 || ::inotify_add_watch(watch, folder.c_str(),
+                                         options.at_first_write ? IN_MODIFY : IN_CREATE) < 0)
+      return {};
   }
   int output = pipe_ends[0];
   if (options.output_gone_after == 0) {
@@ -121,7 +118,7 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     char chunk[4096] __attribute__((aligned(alignof(inotify_event))));
     if (waiting[2].revents != 0) {
       const ssize_t got = ::read(watch, chunk, sizeof chunk);
-      if (got > 0 && names_temporary(chunk, got, options.temporary_of, moment)) {
+      if (got > 0 && names_temporary(chunk, got, options.temporary_of)) {
         if (options.at_temporary) options.at_temporary();
         if (options.signal_at_temporary != 0) {
           ::kill(options.signal_the_traced ? traced_by(child) : child, options.signal_at_temporary);
