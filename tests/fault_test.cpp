@@ -267,20 +267,18 @@ std::map<std::string, Bytes> four_then_t(bool tall) {
   return captures;
 }
 
+#ifndef _WIN32
 // The signals whose default action ends the process and that a program can catch, but SIGPIPE and
 // SIGXFSZ, which the programs ignore as a console gone or a full disk.
 std::vector<int> interrupting_signals() {
-#ifdef _WIN32
-  return {};
-#else
   std::vector<int> numbers = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGUSR1, SIGUSR2,  SIGALRM,
                               SIGPROF, SIGIO,   SIGXCPU, SIGVTALRM, SIGPWR,  SIGSYS,   SIGTRAP,
                               SIGABRT, SIGBUS,  SIGFPE,  SIGILL,    SIGSEGV, SIGSTKFLT};
   numbers.push_back(SIGRTMIN);
   numbers.push_back(SIGRTMAX);
   return numbers;
-#endif
 }
+#endif
 
 // An interruption while the picture of T is written, after the pictures of A to D are in place:
 // T's temporary file is removed, T's earlier picture and the new ones stay as they are, and the
