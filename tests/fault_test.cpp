@@ -368,6 +368,8 @@ TEST(Faults, CtrlBreakRemovesTheUnfinishedPicture) {
 }
 
 // The same signals, ignored by the caller before the start (nohup): the batch runs as without.
+// The sanitizers' runtime, in the builds that have it, would take the signals of a crash over
+// before the program starts: it is told to leave them as the caller set them.
 TEST(Faults, AnInterruptionIgnoredAtTheStartStaysIgnored) {
 #ifdef _WIN32
   GTEST_SKIP() << "Windows has no signals to ignore; a disabled Ctrl+C never reaches the program";
@@ -381,6 +383,8 @@ TEST(Faults, AnInterruptionIgnoredAtTheStartStaysIgnored) {
       for (const std::string& name : folder.names()) std::filesystem::remove(folder / name);
       for (const auto& [name, bytes] : captures) folder.write(name, bytes);
       RunOptions options;
+      const std::string as_set = "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0";
+      options.environment = {{"ASAN_OPTIONS", as_set}, {"UBSAN_OPTIONS", as_set}};
       options.ignored_signal = number;
       options.signal_at_temporary = number;
       options.temporary_of = picture_of("T", *program);
