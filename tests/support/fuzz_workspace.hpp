@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "capture/conversion.hpp"
 #include "tools/capture_builder.hpp"
 
 namespace fuzzing {
@@ -30,7 +31,7 @@ class Workspace {
     std::vector<std::uint8_t> picture;
   };
   Converted convert(const std::uint8_t* data, std::size_t size,
-                    void (*convert)(const std::string& capture_name),
+                    capture::Conversion convert,
                     const std::string& picture) const;
 
  private:
