@@ -96,7 +96,7 @@ TEST(Faults, OutputNameTakenByAFolder) {
     const std::string picture = picture_of("A", *program);
     std::filesystem::create_directory(folder / picture);
     const RunResult run = run_program(program->path, {"A"}, folder.path());
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 1);  // the picture is not written
     EXPECT_EQ(run.out, banner(*program) + opening(folder, "A", *program) +
                            lines({"Could not write " + folder / picture}));
     EXPECT_TRUE(std::filesystem::is_directory(folder / picture));
@@ -137,7 +137,7 @@ TEST(Faults, DiskFullPartWayKeepsTheEarlierPicture) {
       options.file_size_limit = limit;
       const RunResult run = run_program(program->path, {"*"}, folder.path(), options);
       EXPECT_EQ(run.signal, 0);
-      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(run.status, 1);
       EXPECT_EQ(run.out, expected);
       for (const char* base : {"A", "B"})
         EXPECT_EQ(folder.read(picture_of(base, *program)), earlier);
@@ -382,7 +382,7 @@ TEST(Faults, FailedOrShortenedReadWritesNoPicture) {
                       {"-o", "/dev/null", "-P", folder / "A.GLT", "-e", "trace=read", "-e",
                        std::string("inject=read:") + c.fault, program->path, "*"},
                       folder.path(), options);
-      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(run.status, 1);  // A is not converted
       const std::string b_converted =
           opening(folder, "B", *program) + (program->compresses ? compression_progress(204) : "");
       EXPECT_EQ(run.out, banner(*program) + (c.opened ? opening(folder, "A", *program) : "") +
@@ -461,7 +461,7 @@ TEST(Faults, EarlierPicturesPermissionsAreKept) {
       RunOptions options;
       options.as_nobody = c.as_nobody;
       const RunResult run = run_program(program->path, {"A"}, folder.path(), options);
-      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(run.status, c.mode_after == 0 ? 1 : 0);
       EXPECT_EQ(folder.names(), (std::set<std::string>{"A.GLT", picture}));
       EXPECT_EQ(elsewhere.read("linked"), earlier) << "what a link leads to is never written";
       struct stat after;
@@ -497,6 +497,7 @@ TEST(Faults, UnreadableFileAtThePictureNameIsKept) {
     RunOptions options;
     options.as_nobody = true;
     const RunResult run = run_program(program->path, {"A"}, folder.path(), options);
+    EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, banner(*program) + opening(folder, "A", *program) +
                            lines({"Could not write " + folder / picture}));
     EXPECT_EQ(folder.read(picture), earlier);
