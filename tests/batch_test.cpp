@@ -898,6 +898,13 @@ std::vector<CommandLine> command_lines() {
        {"a.{EXT}", "b.{EXT}"}},
       {"one capture found twice", {"a.GLT", "*"}, {"a.GLT=capture"},
        fixed(converts("a.GLT", "a.{EXT}")), {}, 0, {"a.{EXT}"}},
+      {"the rule about pictures made in this run spans the arguments", {"x.GLT", "x."},
+       {"x.GLT=capture", "x=capture"},
+       fixed(plus(converts("x.GLT", "x.{EXT}"),
+                  {"Converting {}/x", "to {}/x.{EXT}",
+                   "The picture {}/x.{EXT} was made from another capture in this run; it is not "
+                   "replaced."})),
+       {}, 1, {"x.{EXT}"}},
       {"one name matching nothing among others",
        {"a", "nosuch", "b"},
        two_captures,
@@ -1071,16 +1078,6 @@ std::vector<CommandLine> command_lines() {
        fixed({"{}/a.GLT: 320x204, chained, version 1.0, 256 colours used"}), {}, 0, {}, false},
   };
   if (posix) {
-    rows.push_back({"the rule about pictures made in this run spans the arguments",
-                    {"x.GLT", "x.glt"},
-                    {"x.GLT=capture", "x.glt=capture"},
-                    fixed(plus(converts("x.GLT", "x.{EXT}"),
-                               {"Converting {}/x.glt", "to {}/x.{EXT}",
-                                "The picture {}/x.{EXT} was made from another capture in this "
-                                "run; it is not replaced."})),
-                    {},
-                    1,
-                    {"x.{EXT}"}});
     // A link to a folder inside the walk is not entered; one to a file is a file; the argument's
     // folder is entered even through a link.
     const Texts linked = {"s1/", "s1/b.GLT=capture", "s1/z.GLT->b.GLT", "s1/s2/",
@@ -1137,6 +1134,65 @@ TEST(Batch, CommandLines) {
       }
       EXPECT_EQ(tree, expected_tree);
     }
+  }
+}
+
+// A subfolder that cannot be listed is reported with its full path, and the walk goes on with the
+// next; the run ends in 1.
+TEST(Batch, RecursiveWalkReportsAnUnreadableFolderAndGoesOn) {
+#ifdef _WIN32
+  GTEST_SKIP() << "wine grants every folder to its one user; the Linux run tests this";
+#else
+  TempFolder programs;  // a copy that user 65534 may run, wherever the build lies
+  std::filesystem::permissions(programs.path(), std::filesystem::perms::all);
+  for (const ProgramUnderTest* program : all_programs) {
+    TempFolder folder;
+    make_tree(folder, {"a.GLT=capture", "locked/", "locked/x.GLT=capture", "z/", "z/b.GLT=capture"},
+              *program);
+    for (const char* writable : {"", "z"}) {
+      std::filesystem::permissions(folder / writable, std::filesystem::perms::all);
+    }
+    std::filesystem::permissions(folder / "locked", std::filesystem::perms::none);
+    RunOptions options;
+    options.as_nobody = true;  // root lists every folder; an ordinary user does not
+    const std::string copy = programs / std::filesystem::path(program->path).filename().string();
+    if (!std::filesystem::exists(copy)) std::filesystem::copy_file(program->path, copy);
+    const RunResult run = run_program(copy, {"-r", "*"}, folder.path(), options);
+    std::filesystem::permissions(folder / "locked", std::filesystem::perms::owner_all);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, banner(*program) + console_text({"Converting {}/a.GLT", "to {}/a.{EXT}",
+                                                        "{progress}", "Could'nt open {}/locked",
+                                                        "Converting {}/z/b.GLT", "to {}/z/b.{EXT}",
+                                                        "{progress}"},
+                                                       folder.path(), *program));
+    EXPECT_EQ(run.err, "");
+  }
+#endif
+}
+
+// --smallest is glt2png's own: carried to its conversion there, an unknown option elsewhere.
+TEST(Batch, SmallestIsAnOptionOfGlt2pngAlone) {
+  for (const ProgramUnderTest* program : all_programs) {
+    SCOPED_TRACE(program->label);
+    TempFolder folder;
+    folder.write("A.GLT", standard_capture());
+    const RunResult run = run_program(program->path, {"--smallest", "A"}, folder.path());
+    const RunResult valued = run_program(program->path, {"A", "--smallest=yes"}, folder.path());
+    if (program == &png_program) {
+      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(run.out, banner(*program) + console_text({"Converting {}/A.GLT", "to {}/A.{EXT}",
+                                                          "{progress}"},
+                                                         folder.path(), *program));
+      EXPECT_EQ(valued.err, "Option --smallest takes no value; see glt2png --help\r\n");
+    } else {
+      EXPECT_EQ(run.status, 2);
+      EXPECT_EQ(run.out, banner(*program));
+      EXPECT_EQ(run.err, console_text({"Unknown option --smallest; see {name} --help"},
+                                      folder.path(), *program));
+      EXPECT_EQ(valued.err, console_text({"Unknown option --smallest; see {name} --help"},
+                                         folder.path(), *program));
+    }
+    EXPECT_EQ(valued.status, 2);
   }
 }
 
