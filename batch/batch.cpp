@@ -75,7 +75,8 @@ class Batch {
     settings.quiet = line_.quiet;
     if (!target_folder_.empty()) settings.picture_folder = target_folder_ + entry.below;
     if (line_.info) {
-      failed_ = !show_capture_info(entry.name, program_.opening, settings.picture_folder) || failed_;
+      failed_ =
+          !show_capture_info(entry.name, program_.opening, settings.picture_folder) || failed_;
     } else {
       if (!entry.below.empty() && !target_folder_.empty()) make_folders(entry.below);
       convert(entry.name, settings);

@@ -50,10 +50,9 @@ unsigned colours_used(const capture::Picture& picture) {
 std::string description(const capture::Capture& capture, unsigned colours) {
   const capture::Geometry size = capture.geometry();
   std::string text = std::to_string(size.width) + "x" + std::to_string(size.height) + ", " +
-                     layout_name(capture) + ", version " +
-                     std::to_string(capture.version() >> 8) + "." +
-                     std::to_string(capture.version() & 0xFF) + ", " + std::to_string(colours) +
-                     (colours == 1 ? " colour used" : " colours used");
+                     layout_name(capture) + ", version " + std::to_string(capture.version() >> 8) +
+                     "." + std::to_string(capture.version() & 0xFF) + ", " +
+                     std::to_string(colours) + (colours == 1 ? " colour used" : " colours used");
   return capture.truncated() ? text + ", truncated" : text;
 }
 
@@ -69,11 +68,13 @@ bool show_capture_info(const std::string& name, const capture::OpeningTexts& tex
     capture.read_colour_table();
     const capture::PlaneStore planes = capture.read_planes();
     taken = capture.read_in_full();
-    if (taken) colours = colours_used(capture::Picture(capture.layout(), capture.geometry(), planes));
+    if (taken)
+      colours = colours_used(capture::Picture(capture.layout(), capture.geometry(), planes));
   }
   const std::string lines = platform::console_end_hold();
   const std::string shown = platform::shown_name(name) + ": ";
-  platform::console_line(shown + (taken ? description(capture, colours) : "refused: " + first_refusal(lines)));
+  platform::console_line(
+      shown + (taken ? description(capture, colours) : "refused: " + first_refusal(lines)));
   return taken;
 }
 

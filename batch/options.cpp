@@ -9,23 +9,23 @@
 namespace batch {
 namespace {
 
-// The options every program has. `letter` 0: no short form.
-enum class Effect { help, version, recursive, quiet, info, target };
+// The options every program has: each turns a flag of the command line on, but -t, which takes
+// a folder. `letter` 0: no short form.
 struct Option {
   char letter;
   std::string_view name;
-  Effect effect;
+  bool CommandLine::*flag;       // nullptr for -t
   std::string_view forms, help;  // its line in --help
 };
 constexpr Option common_options[] = {
-    {'t', "--target-directory", Effect::target, "-t DIR, --target-directory=DIR",
+    {'t', "--target-directory", nullptr, "-t DIR, --target-directory=DIR",
      "Write the pictures into the folder DIR."},
-    {'r', "--recursive", Effect::recursive, "-r, --recursive",
+    {'r', "--recursive", &CommandLine::recursive, "-r, --recursive",
      "Look for the captures in every subfolder too."},
-    {'q', "--quiet", Effect::quiet, "-q, --quiet", "Show only the files that went wrong."},
-    {0, "--info", Effect::info, "--info", "Describe each capture; convert nothing."},
-    {'h', "--help", Effect::help, "-h, --help", "Show this text."},
-    {0, "--version", Effect::version, "--version", "Show the banner alone."},
+    {'q', "--quiet", &CommandLine::quiet, "-q, --quiet", "Show only the files that went wrong."},
+    {0, "--info", &CommandLine::info, "--info", "Describe each capture; convert nothing."},
+    {'h', "--help", &CommandLine::help, "-h, --help", "Show this text."},
+    {0, "--version", &CommandLine::version, "--version", "Show the banner alone."},
 };
 
 // " -r, --recursive", then the description from column 33 on.
@@ -67,9 +67,7 @@ class Reader {
     if (line_.error.empty()) line_.error = what + "; see " + command_name(program_) + " --help";
   }
 
-  void unknown(std::string_view option) {
-    fail("Unknown option " + platform::shown_name(option));
-  }
+  void unknown(std::string_view option) { fail("Unknown option " + platform::shown_name(option)); }
 
   // The value of an option that takes one: `attached` when it is there, else the next argument.
   void take_value(std::string_view option, std::optional<std::string_view> attached) {
@@ -82,18 +80,10 @@ class Reader {
     }
   }
 
-  void apply(const Option& option, std::string_view typed,
-             std::optional<std::string_view> value) {
-    if (option.effect == Effect::target) return take_value(typed, value);
+  void apply(const Option& option, std::string_view typed, std::optional<std::string_view> value) {
+    if (option.flag == nullptr) return take_value(typed, value);
     if (value) return fail("Option " + std::string(typed) + " takes no value");
-    switch (option.effect) {
-      case Effect::help: line_.help = true; break;
-      case Effect::version: line_.version = true; break;
-      case Effect::recursive: line_.recursive = true; break;
-      case Effect::quiet: line_.quiet = true; break;
-      case Effect::info: line_.info = true; break;
-      case Effect::target: break;
-    }
+    line_.*option.flag = true;
   }
 
   // "--name" or "--name=value".
@@ -123,7 +113,7 @@ class Reader {
       }
       if (found == nullptr) return unknown(letter_at(argument, at));
       const std::string typed = std::string("-") + argument[at];
-      if (found->effect == Effect::target) {
+      if (found->flag == nullptr) {
         const std::string_view rest = argument.substr(at + 1);
         return take_value(typed, rest.empty() ? std::nullopt : std::optional(rest));
       }

@@ -107,7 +107,8 @@ capture::Outcome convert_bmp(const std::string& capture_name, const capture::Set
   write_colour_table(out, colours);
 
   const capture::PlaneStore planes = capture.read_planes();
-  if (!capture.read_in_full()) return capture::Outcome::not_converted;  // the temporary file goes with `out`
+  if (!capture.read_in_full())
+    return capture::Outcome::not_converted;  // the temporary file goes with `out`
   const capture::Geometry size = capture.geometry();
   write_rows_bottom_up(out, capture::Picture(capture.layout(), size, planes));
 

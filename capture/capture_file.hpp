@@ -79,7 +79,9 @@ class Capture {
   const Registers& registers() const { return registers_; }
   bool truncated() const { return input_.size() < complete_size; }
   // What a conversion whose picture is in place reports to the batch.
-  Outcome converted() const { return truncated() ? Outcome::converted_truncated : Outcome::converted; }
+  Outcome converted() const {
+    return truncated() ? Outcome::converted_truncated : Outcome::converted;
+  }
 
   ColourTable read_colour_table();
   PlaneStore read_planes() { return PlaneStore(input_); }

@@ -423,11 +423,11 @@ void run_folder_rows(const std::vector<FolderRow>& rows) {
         expected += with_folder(for_program(line, *program), folder.path()) + "\r\n";
       }
       // 0 when every file found converts: its lines are "Converting", "to" and the progress.
-      const bool all_convert = std::all_of(row.expected.begin(), row.expected.end(),
-                                           [](const std::string& line) {
-                                             return line.starts_with("Converting ") ||
-                                                    line.starts_with("to ") || line == "{progress}";
-                                           });
+      const bool all_convert =
+          std::all_of(row.expected.begin(), row.expected.end(), [](const std::string& line) {
+            return line.starts_with("Converting ") || line.starts_with("to ") ||
+                   line == "{progress}";
+          });
       EXPECT_EQ(run.status, all_convert ? 0 : 1);
       EXPECT_EQ(run.out, expected);
       for (const std::string& name : row.written) {
@@ -713,12 +713,13 @@ Bytes capture_of(const std::string& kind) {
     return image;
   };
   if (kind == "capture") return standard_capture();
-  if (kind == "unchained") return painted(fixture::unchained_mode, [](unsigned, unsigned) {
-                                   return std::uint8_t{7};
-                                 }).file_bytes();
-  if (kind == "text") return painted(fixture::text_mode, [](unsigned x, unsigned) {
-                              return static_cast<std::uint8_t>(x % 4);
-                            }).file_bytes();
+  if (kind == "unchained")
+    return painted(fixture::unchained_mode, [](unsigned, unsigned) { return std::uint8_t{7}; })
+        .file_bytes();
+  if (kind == "text")
+    return painted(fixture::text_mode,
+                   [](unsigned x, unsigned) { return static_cast<std::uint8_t>(x % 4); })
+        .file_bytes();
   if (kind == "truncated") {  // of one colour, 9: the planes missing are read as colour 0
     Bytes bytes = painted(fixture::chained_mode, [](unsigned, unsigned) {
                     return std::uint8_t{9};
@@ -845,7 +846,12 @@ std::vector<CommandLine> command_lines() {
        nothing,
        {"Option --version stands alone; see {name} --help"},
        2},
-      {"--help beside names and options", {"a", "--help", "-r"}, {"a.GLT=capture"}, help_text, {}, 0},
+      {"--help beside names and options",
+       {"a", "--help", "-r"},
+       {"a.GLT=capture"},
+       help_text,
+       {},
+       0},
       {"no such name", {"nosuch"}, {"note.txt"}, nothing, {"No file matches {}/nosuch.GLT."}, 1},
       {"no such folder", {"nosuchdir/*"}, {}, nothing, {"No file matches {}/nosuchdir/*.GLT."}, 1},
       {"empty argument", {""}, {}, nothing, {"No file matches {}/.GLT."}, 1},
@@ -885,8 +891,12 @@ std::vector<CommandLine> command_lines() {
        1},
 
       // Many names: each argument's matches in turn, one batch.
-      {"several names", {"a", "b.GLT"}, two_captures,
-       fixed(plus(converts("a.GLT", "a.{EXT}"), converts("b.GLT", "b.{EXT}"))), {}, 0,
+      {"several names",
+       {"a", "b.GLT"},
+       two_captures,
+       fixed(plus(converts("a.GLT", "a.{EXT}"), converts("b.GLT", "b.{EXT}"))),
+       {},
+       0,
        {"a.{EXT}", "b.{EXT}"}},
       {"a shell-expanded list, in the order given",
        {"b.GLT", "c.txt", "a.GLT"},
@@ -896,15 +906,23 @@ std::vector<CommandLine> command_lines() {
        {},
        1,
        {"a.{EXT}", "b.{EXT}"}},
-      {"one capture found twice", {"a.GLT", "*"}, {"a.GLT=capture"},
-       fixed(converts("a.GLT", "a.{EXT}")), {}, 0, {"a.{EXT}"}},
-      {"the rule about pictures made in this run spans the arguments", {"x.GLT", "x."},
+      {"one capture found twice",
+       {"a.GLT", "*"},
+       {"a.GLT=capture"},
+       fixed(converts("a.GLT", "a.{EXT}")),
+       {},
+       0,
+       {"a.{EXT}"}},
+      {"the rule about pictures made in this run spans the arguments",
+       {"x.GLT", "x."},
        {"x.GLT=capture", "x=capture"},
        fixed(plus(converts("x.GLT", "x.{EXT}"),
                   {"Converting {}/x", "to {}/x.{EXT}",
                    "The picture {}/x.{EXT} was made from another capture in this run; it is not "
                    "replaced."})),
-       {}, 1, {"x.{EXT}"}},
+       {},
+       1,
+       {"x.{EXT}"}},
       {"one name matching nothing among others",
        {"a", "nosuch", "b"},
        two_captures,
@@ -914,48 +932,134 @@ std::vector<CommandLine> command_lines() {
        {"a.{EXT}", "b.{EXT}"}},
 
       // Options.
-      {"-- ends the options", {"--", "-h"}, {"-h.GLT"},
-       fixed({"{}/-h.GLT is not a Glimmet .GLT file !"}), {}, 1},
-      {"- alone is a name", {"-"}, {"-.GLT"}, fixed({"{}/-.GLT is not a Glimmet .GLT file !"}), {}, 1},
-      {"options after the names", {"a", "-q"}, {"a.GLT=capture"}, nothing, {}, 0, {"a.{EXT}"},
+      {"-- ends the options",
+       {"--", "-h"},
+       {"-h.GLT"},
+       fixed({"{}/-h.GLT is not a Glimmet .GLT file !"}),
+       {},
+       1},
+      {"- alone is a name",
+       {"-"},
+       {"-.GLT"},
+       fixed({"{}/-.GLT is not a Glimmet .GLT file !"}),
+       {},
+       1},
+      {"options after the names",
+       {"a", "-q"},
+       {"a.GLT=capture"},
+       nothing,
+       {},
+       0,
+       {"a.{EXT}"},
        false},
-      {"grouped short options", {"-qr", "."}, {"a.GLT=capture", "sub/", "sub/b.GLT=capture"},
-       nothing, {}, 0, {"a.{EXT}", "sub/b.{EXT}"}, false},
+      {"grouped short options",
+       {"-qr", "."},
+       {"a.GLT=capture", "sub/", "sub/b.GLT=capture"},
+       nothing,
+       {},
+       0,
+       {"a.{EXT}", "sub/b.{EXT}"},
+       false},
       {"-x", {"-x"}, {}, nothing, unknown("-x"), 2},
       {"an unknown letter in a group", {"-rx", "a"}, {"a.GLT=capture"}, nothing, unknown("-x"), 2},
       {"an unknown letter outside ASCII", {"-é"}, {}, nothing, unknown("-é"), 2},
       {"an unknown long option with a value", {"--bogus=1"}, {}, nothing, unknown("--bogus"), 2},
-      {"long options are not abbreviated", {"--rec", "a"}, {"a.GLT=capture"}, nothing,
-       unknown("--rec"), 2},
-      {"an unknown option among names converts nothing", {"a", "-x", "b"}, two_captures, nothing,
-       unknown("-x"), 2},
-      {"an unknown option under -q", {"-q", "--bogus"}, {}, nothing, unknown("--bogus"), 2, {},
+      {"long options are not abbreviated",
+       {"--rec", "a"},
+       {"a.GLT=capture"},
+       nothing,
+       unknown("--rec"),
+       2},
+      {"an unknown option among names converts nothing",
+       {"a", "-x", "b"},
+       two_captures,
+       nothing,
+       unknown("-x"),
+       2},
+      {"an unknown option under -q",
+       {"-q", "--bogus"},
+       {},
+       nothing,
+       unknown("--bogus"),
+       2,
+       {},
        false},
-      {"a value to an option that takes none", {"--quiet=yes", "a"}, {"a.GLT=capture"}, nothing,
-       {"Option --quiet takes no value; see {name} --help"}, 2},
-      {"-t without its value", {"a", "-t"}, {"a.GLT=capture"}, nothing,
-       {"Option -t needs a folder; see {name} --help"}, 2},
-      {"--target-directory without its value", {"a", "--target-directory"}, {"a.GLT=capture"},
-       nothing, {"Option --target-directory needs a folder; see {name} --help"}, 2},
-      {"--target-directory= names no folder", {"--target-directory=", "a"}, {"a.GLT=capture"},
-       nothing, {"Option --target-directory needs a folder; see {name} --help"}, 2},
+      {"a value to an option that takes none",
+       {"--quiet=yes", "a"},
+       {"a.GLT=capture"},
+       nothing,
+       {"Option --quiet takes no value; see {name} --help"},
+       2},
+      {"-t without its value",
+       {"a", "-t"},
+       {"a.GLT=capture"},
+       nothing,
+       {"Option -t needs a folder; see {name} --help"},
+       2},
+      {"--target-directory without its value",
+       {"a", "--target-directory"},
+       {"a.GLT=capture"},
+       nothing,
+       {"Option --target-directory needs a folder; see {name} --help"},
+       2},
+      {"--target-directory= names no folder",
+       {"--target-directory=", "a"},
+       {"a.GLT=capture"},
+       nothing,
+       {"Option --target-directory needs a folder; see {name} --help"},
+       2},
 
       // -t: the pictures go into the folder, the captures' folders are only read.
-      {"-t into an empty folder", {"-t", "out", "*"}, {"a.GLT=capture", "out/"},
-       fixed(converts("a.GLT", "out/a.{EXT}")), {}, 0, {"out/a.{EXT}"}},
-      {"-t attached", {"-tout", "a"}, {"a.GLT=capture", "out/"},
-       fixed(converts("a.GLT", "out/a.{EXT}")), {}, 0, {"out/a.{EXT}"}},
-      {"-t at the end of a group", {"-rqt", "out", "a"}, {"a.GLT=capture", "out/"}, nothing, {}, 0,
-       {"out/a.{EXT}"}, false},
-      {"--target-directory=", {"--target-directory=out", "a"}, {"a.GLT=capture", "out/"},
-       fixed(converts("a.GLT", "out/a.{EXT}")), {}, 0, {"out/a.{EXT}"}},
-      {"--target-directory and a separate value", {"a", "--target-directory", "out/"},
-       {"a.GLT=capture", "out/"}, fixed(converts("a.GLT", "out/a.{EXT}")), {}, 0, {"out/a.{EXT}"}},
-      {"-t as a full path", {"-t", "{}/out", "a"}, {"a.GLT=capture", "out/"},
-       fixed(converts("a.GLT", "out/a.{EXT}")), {}, 0, {"out/a.{EXT}"}},
-      {"-t from another folder's captures, not below them", {"-t", "out", "caps/a"},
-       {"caps/", "caps/a.GLT=capture", "out/"}, fixed(converts("caps/a.GLT", "out/a.{EXT}")), {},
-       0, {"out/a.{EXT}"}},
+      {"-t into an empty folder",
+       {"-t", "out", "*"},
+       {"a.GLT=capture", "out/"},
+       fixed(converts("a.GLT", "out/a.{EXT}")),
+       {},
+       0,
+       {"out/a.{EXT}"}},
+      {"-t attached",
+       {"-tout", "a"},
+       {"a.GLT=capture", "out/"},
+       fixed(converts("a.GLT", "out/a.{EXT}")),
+       {},
+       0,
+       {"out/a.{EXT}"}},
+      {"-t at the end of a group",
+       {"-rqt", "out", "a"},
+       {"a.GLT=capture", "out/"},
+       nothing,
+       {},
+       0,
+       {"out/a.{EXT}"},
+       false},
+      {"--target-directory=",
+       {"--target-directory=out", "a"},
+       {"a.GLT=capture", "out/"},
+       fixed(converts("a.GLT", "out/a.{EXT}")),
+       {},
+       0,
+       {"out/a.{EXT}"}},
+      {"--target-directory and a separate value",
+       {"a", "--target-directory", "out/"},
+       {"a.GLT=capture", "out/"},
+       fixed(converts("a.GLT", "out/a.{EXT}")),
+       {},
+       0,
+       {"out/a.{EXT}"}},
+      {"-t as a full path",
+       {"-t", "{}/out", "a"},
+       {"a.GLT=capture", "out/"},
+       fixed(converts("a.GLT", "out/a.{EXT}")),
+       {},
+       0,
+       {"out/a.{EXT}"}},
+      {"-t from another folder's captures, not below them",
+       {"-t", "out", "caps/a"},
+       {"caps/", "caps/a.GLT=capture", "out/"},
+       fixed(converts("caps/a.GLT", "out/a.{EXT}")),
+       {},
+       0,
+       {"out/a.{EXT}"}},
       {"-t into a folder holding a capture at a picture's name",
        {"-t", "out", "*"},
        {"a.GLT=capture", "b.GLT=capture", "out/", "out/a.{EXT}=capture"},
@@ -965,17 +1069,28 @@ std::vector<CommandLine> command_lines() {
        {},
        1,
        {"out/b.{EXT}"}},
-      {"-t and the same picture twice", {"-t", "out", "a", "caps/a"},
+      {"-t and the same picture twice",
+       {"-t", "out", "a", "caps/a"},
        {"a.GLT=capture", "caps/", "caps/a.GLT=capture", "out/"},
        fixed(plus(converts("a.GLT", "out/a.{EXT}"),
                   {"Converting {}/caps/a.GLT", "to {}/out/a.{EXT}",
                    "The picture {}/out/a.{EXT} was made from another capture in this run; it is "
                    "not replaced."})),
-       {}, 1, {"out/a.{EXT}"}},
-      {"-t missing", {"-t", "nosuch", "a"}, {"a.GLT=capture"}, nothing,
-       {"nosuch is not a folder."}, 2},
-      {"-t naming a file", {"a", "-t", "a.GLT"}, {"a.GLT=capture"}, nothing,
-       {"a.GLT is not a folder."}, 2},
+       {},
+       1,
+       {"out/a.{EXT}"}},
+      {"-t missing",
+       {"-t", "nosuch", "a"},
+       {"a.GLT=capture"},
+       nothing,
+       {"nosuch is not a folder."},
+       2},
+      {"-t naming a file",
+       {"a", "-t", "a.GLT"},
+       {"a.GLT=capture"},
+       nothing,
+       {"a.GLT is not a folder."},
+       2},
 
       // -r: depth first, a folder's own matches before its subfolders.
       {"-r over three levels",
@@ -989,8 +1104,12 @@ std::vector<CommandLine> command_lines() {
        {},
        0,
        {"a.{EXT}", "s1/b.{EXT}", "s1/s2/c.{EXT}", "s1/s2/s3/d.{EXT}", "t/e.{EXT}"}},
-      {"-r finding nothing anywhere", {"-r", "*.XYZ"}, {"a.GLT=capture", "sub/", "sub/b.GLT"},
-       nothing, {"No file matches {}/*.XYZ."}, 1},
+      {"-r finding nothing anywhere",
+       {"-r", "*.XYZ"},
+       {"a.GLT=capture", "sub/", "sub/b.GLT"},
+       nothing,
+       {"No file matches {}/*.XYZ."},
+       1},
       {"-r -t making the folders",
        {"-r", "-t", "out", "caps"},
        {"caps/", "caps/a.GLT=capture", "caps/sub/", "caps/sub/deeper/",
@@ -1011,15 +1130,37 @@ std::vector<CommandLine> command_lines() {
        1},
 
       // Folders as arguments, and wildcards that offer none.
-      {"a folder argument", {"caps"}, {"caps/", "caps/a.GLT=capture", "caps/n.txt", "caps/s/"},
-       fixed(converts("caps/a.GLT", "caps/a.{EXT}")), {}, 0, {"caps/a.{EXT}"}},
-      {"a folder argument with its separator", {"caps/"}, {"caps/", "caps/a.GLT=capture"},
-       fixed(converts("caps/a.GLT", "caps/a.{EXT}")), {}, 0, {"caps/a.{EXT}"}},
-      {"the current folder as an argument", {"."}, {"a.GLT=capture", "n.txt"},
-       fixed(converts("a.GLT", "a.{EXT}")), {}, 0, {"a.{EXT}"}},
-      {"*.* offers no folders", {"*.*"}, {"a.GLT=capture", "shots/", "s.d/"},
-       fixed(converts("a.GLT", "a.{EXT}")), {}, 0, {"a.{EXT}"}},
-      {"*.* and an earlier picture", {"*.*"}, {"a.GLT=capture", "a.{EXT}", "shots/"},
+      {"a folder argument",
+       {"caps"},
+       {"caps/", "caps/a.GLT=capture", "caps/n.txt", "caps/s/"},
+       fixed(converts("caps/a.GLT", "caps/a.{EXT}")),
+       {},
+       0,
+       {"caps/a.{EXT}"}},
+      {"a folder argument with its separator",
+       {"caps/"},
+       {"caps/", "caps/a.GLT=capture"},
+       fixed(converts("caps/a.GLT", "caps/a.{EXT}")),
+       {},
+       0,
+       {"caps/a.{EXT}"}},
+      {"the current folder as an argument",
+       {"."},
+       {"a.GLT=capture", "n.txt"},
+       fixed(converts("a.GLT", "a.{EXT}")),
+       {},
+       0,
+       {"a.{EXT}"}},
+      {"*.* offers no folders",
+       {"*.*"},
+       {"a.GLT=capture", "shots/", "s.d/"},
+       fixed(converts("a.GLT", "a.{EXT}")),
+       {},
+       0,
+       {"a.{EXT}"}},
+      {"*.* and an earlier picture",
+       {"*.*"},
+       {"a.GLT=capture", "a.{EXT}", "shots/"},
        [=](const ProgramUnderTest& program) {
          // The picture's name sorts before the capture's: "a.BMP", "a.GIF" before "a.GLT", but
          // "a.PNG" after it.
@@ -1036,19 +1177,25 @@ std::vector<CommandLine> command_lines() {
        {"-q", "*"},
        {"a.GLT=capture", "b.GLT", "c.GLT=truncated", "d.GLT=unsupported", "e.GLT=capture"},
        [plus](const ProgramUnderTest& program) {
-         return plus({"{}/b.GLT is not a Glimmet .GLT file !", "Converting {}/c.GLT",
-                      "to {}/c.{EXT}",
-                      "Warning: the file {}/c.GLT is truncated; the missing part is shown in "
-                      "colour 0.",
-                      "{done}", "Converting {}/d.GLT", "to {}/d.{EXT}"},
-                     unsupported(program));
+         return plus(
+             {"{}/b.GLT is not a Glimmet .GLT file !", "Converting {}/c.GLT", "to {}/c.{EXT}",
+              "Warning: the file {}/c.GLT is truncated; the missing part is shown in "
+              "colour 0.",
+              "{done}", "Converting {}/d.GLT", "to {}/d.{EXT}"},
+             unsupported(program));
        },
        {},
        1,
        {"a.{EXT}", "c.{EXT}", "e.{EXT}"},
        false},
-      {"-q with no match", {"--quiet", "nosuch"}, {}, nothing, {"No file matches {}/nosuch.GLT."},
-       1, {}, false},
+      {"-q with no match",
+       {"--quiet", "nosuch"},
+       {},
+       nothing,
+       {"No file matches {}/nosuch.GLT."},
+       1,
+       {},
+       false},
 
       // --info: a line per capture, nothing written.
       {"--info over every layout",
@@ -1065,33 +1212,47 @@ std::vector<CommandLine> command_lines() {
        {"--info", "*", "-r"},
        {"a.GLT=capture", "f.GLT", "n.GLT=newer", "sub/", "sub/u.GLT=unsupported", "sub/w.GLT"},
        [](const ProgramUnderTest& program) {
-         return Texts{"{}/a.GLT: 320x204, chained, version 1.0, 256 colours used",
-                      info_refused("f.GLT", "{}/f.GLT is not a Glimmet .GLT file !"),
-                      info_refused("n.GLT",
-                                   "The file {}/n.GLT was created using a newer version of Glimmet"),
-                      info_refused("sub/u.GLT", unsupported(program)[0]),
-                      info_refused("sub/w.GLT", "{}/sub/w.GLT is not a Glimmet .GLT file !")};
+         return Texts{
+             "{}/a.GLT: 320x204, chained, version 1.0, 256 colours used",
+             info_refused("f.GLT", "{}/f.GLT is not a Glimmet .GLT file !"),
+             info_refused("n.GLT",
+                          "The file {}/n.GLT was created using a newer version of Glimmet"),
+             info_refused("sub/u.GLT", unsupported(program)[0]),
+             info_refused("sub/w.GLT", "{}/sub/w.GLT is not a Glimmet .GLT file !")};
        },
        {},
        1},
-      {"--info -q", {"-q", "--info", "a"}, {"a.GLT=capture"},
-       fixed({"{}/a.GLT: 320x204, chained, version 1.0, 256 colours used"}), {}, 0, {}, false},
+      {"--info -q",
+       {"-q", "--info", "a"},
+       {"a.GLT=capture"},
+       fixed({"{}/a.GLT: 320x204, chained, version 1.0, 256 colours used"}),
+       {},
+       0,
+       {},
+       false},
   };
   if (posix) {
     // A link to a folder inside the walk is not entered; one to a file is a file; the argument's
     // folder is entered even through a link.
-    const Texts linked = {"s1/", "s1/b.GLT=capture", "s1/z.GLT->b.GLT", "s1/s2/",
-                          "s1/s2/c.GLT=capture", "s1/s2/loop->..", "s1/s2/out->../../t",
-                          "t/", "t/e.GLT=capture", "to_s1->s1"};
-    rows.push_back({"-r with a link loop and links to a file and out of the tree",
-                    {"-r", "s1"},
-                    linked,
-                    fixed(plus(plus(converts("s1/b.GLT", "s1/b.{EXT}"),
-                                    converts("s1/z.GLT", "s1/z.{EXT}")),
-                               converts("s1/s2/c.GLT", "s1/s2/c.{EXT}"))),
-                    {},
-                    0,
-                    {"s1/b.{EXT}", "s1/z.{EXT}", "s1/s2/c.{EXT}"}});
+    const Texts linked = {"s1/",
+                          "s1/b.GLT=capture",
+                          "s1/z.GLT->b.GLT",
+                          "s1/s2/",
+                          "s1/s2/c.GLT=capture",
+                          "s1/s2/loop->..",
+                          "s1/s2/out->../../t",
+                          "t/",
+                          "t/e.GLT=capture",
+                          "to_s1->s1"};
+    rows.push_back(
+        {"-r with a link loop and links to a file and out of the tree",
+         {"-r", "s1"},
+         linked,
+         fixed(plus(plus(converts("s1/b.GLT", "s1/b.{EXT}"), converts("s1/z.GLT", "s1/z.{EXT}")),
+                    converts("s1/s2/c.GLT", "s1/s2/c.{EXT}"))),
+         {},
+         0,
+         {"s1/b.{EXT}", "s1/z.{EXT}", "s1/s2/c.{EXT}"}});
     rows.push_back({"-r from a folder reached through a link",
                     {"-r", "to_s1/*.GLT"},
                     linked,
@@ -1160,11 +1321,11 @@ TEST(Batch, RecursiveWalkReportsAnUnreadableFolderAndGoesOn) {
     const RunResult run = run_program(copy, {"-r", "*"}, folder.path(), options);
     std::filesystem::permissions(folder / "locked", std::filesystem::perms::owner_all);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, banner(*program) + console_text({"Converting {}/a.GLT", "to {}/a.{EXT}",
-                                                        "{progress}", "Could'nt open {}/locked",
-                                                        "Converting {}/z/b.GLT", "to {}/z/b.{EXT}",
-                                                        "{progress}"},
-                                                       folder.path(), *program));
+    EXPECT_EQ(run.out,
+              banner(*program) + console_text({"Converting {}/a.GLT", "to {}/a.{EXT}", "{progress}",
+                                               "Could'nt open {}/locked", "Converting {}/z/b.GLT",
+                                               "to {}/z/b.{EXT}", "{progress}"},
+                                              folder.path(), *program));
     EXPECT_EQ(run.err, "");
   }
 #endif
@@ -1180,9 +1341,9 @@ TEST(Batch, SmallestIsAnOptionOfGlt2pngAlone) {
     const RunResult valued = run_program(program->path, {"A", "--smallest=yes"}, folder.path());
     if (program == &png_program) {
       EXPECT_EQ(run.status, 0);
-      EXPECT_EQ(run.out, banner(*program) + console_text({"Converting {}/A.GLT", "to {}/A.{EXT}",
-                                                          "{progress}"},
-                                                         folder.path(), *program));
+      EXPECT_EQ(run.out, banner(*program) +
+                             console_text({"Converting {}/A.GLT", "to {}/A.{EXT}", "{progress}"},
+                                          folder.path(), *program));
       EXPECT_EQ(valued.err, "Option --smallest takes no value; see glt2png --help\r\n");
     } else {
       EXPECT_EQ(run.status, 2);
@@ -1197,9 +1358,9 @@ TEST(Batch, SmallestIsAnOptionOfGlt2pngAlone) {
 }
 
 // A caller may start a program with no argument vector at all (execve with argc == 0): that is no
-// argument, so the same banner, syntax text and status as a run without any argument. Linux since 5.18
-// hands such a program an empty name instead, so the platform's reading of the arguments is
-// checked on its own as well.
+// argument, so the same banner, syntax text and status as a run without any argument. Linux
+// since 5.18 hands such a program an empty name instead, so the platform's reading of the arguments
+// is checked on its own as well.
 TEST(Batch, AnEmptyArgumentVectorShowsTheSyntax) {
 #ifdef _WIN32
   GTEST_SKIP() << "a Windows program always gets its command line, whose first word is its name";

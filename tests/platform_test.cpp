@@ -191,14 +191,18 @@ TEST(FolderEntries, TellFoldersLinksAndFilesApart) {
   std::filesystem::create_directory_symlink("sub", folder / "to_sub");
   std::filesystem::create_symlink("file", folder / "to_file");
   std::filesystem::create_symlink("nowhere", folder / "broken");
-  expected = {{"broken", false, false}, {"file", false, false}, {"sub", true, false},
-              {"to_file", false, false}, {"to_sub", true, true}};
+  expected = {{"broken", false, false},
+              {"file", false, false},
+              {"sub", true, false},
+              {"to_file", false, false},
+              {"to_sub", true, true}};
 #endif
   const auto entries = platform::folder_entries(TempFolder::join(folder.path(), ""));
   ASSERT_TRUE(entries.has_value());
   std::vector<Entry> found;
   for (const platform::FolderEntry& entry : *entries) {
-    if (entry.name != "." && entry.name != "..") found.emplace_back(entry.name, entry.folder, entry.link);
+    if (entry.name != "." && entry.name != "..")
+      found.emplace_back(entry.name, entry.folder, entry.link);
   }
   EXPECT_EQ(found, expected);
   EXPECT_FALSE(platform::folder_entries(folder / "missing" + platform::separator).has_value());

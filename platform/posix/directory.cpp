@@ -62,8 +62,8 @@ std::optional<std::string> expand_path(const std::string& mask) {
 const char separator = '/';
 
 std::optional<std::vector<FolderEntry>> folder_entries(const std::string& folder) {
-  const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(folder.empty() ? "." : folder.c_str()),
-                                                    ::closedir);
+  const std::unique_ptr<DIR, int (*)(DIR*)> listing(
+      ::opendir(folder.empty() ? "." : folder.c_str()), ::closedir);
   if (!listing) return std::nullopt;
   std::vector<FolderEntry> entries;
   while (const dirent* entry = ::readdir(listing.get())) {

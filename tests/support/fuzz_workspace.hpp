@@ -30,8 +30,7 @@ class Workspace {
     std::string console;
     std::vector<std::uint8_t> picture;
   };
-  Converted convert(const std::uint8_t* data, std::size_t size,
-                    capture::Conversion convert,
+  Converted convert(const std::uint8_t* data, std::size_t size, capture::Conversion convert,
                     const std::string& picture) const;
 
  private:
