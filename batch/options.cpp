@@ -30,7 +30,8 @@ constexpr Option common_options[] = {
 
 // " -r, --recursive", then the description from column 33 on.
 std::string help_line(std::string_view forms, std::string_view help) {
-  std::string line = " " + std::string(forms);
+  std::string line(" ");
+  line.append(forms);
   line.resize(std::max<std::size_t>(line.size() + 2, 33), ' ');
   return line.append(help);
 }
@@ -112,7 +113,7 @@ class Reader {
         if (option.letter != 0 && option.letter == argument[at]) found = &option;
       }
       if (found == nullptr) return unknown(letter_at(argument, at));
-      const std::string typed = std::string("-") + argument[at];
+      const std::string typed{'-', argument[at]};
       if (found->flag == nullptr) {
         const std::string_view rest = argument.substr(at + 1);
         return take_value(typed, rest.empty() ? std::nullopt : std::optional(rest));
@@ -128,7 +129,8 @@ class Reader {
       while (end < argument.size() && (static_cast<unsigned char>(argument[end]) & 0xC0) == 0x80)
         ++end;
     }
-    return "-" + std::string(argument.substr(at, end - at));
+    std::string letter("-");
+    return letter.append(argument.substr(at, end - at));
   }
 
   const std::vector<std::string>& arguments_;
