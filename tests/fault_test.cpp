@@ -197,6 +197,32 @@ TEST(Faults, OutOfMemoryAtEachAllocationStopsWith203AndLosesNothing) {
   }
 }
 
+// A quiet run that runs out of memory shows the lines of the capture it stops in, which it held
+// back, before the report: what went wrong is never hidden.
+TEST(Faults, OutOfMemoryInAQuietRunShowsTheCaptureItStopsIn) {
+  for (const ProgramUnderTest* program : all_programs) {
+    SCOPED_TRACE(program->label);
+    TempFolder folder, counter;
+    folder.write("A.GLT", capture());
+    folder.write("B.GLT", capture());
+    RunOptions counting;
+    counting.environment = {{"GLT_COUNT_ALLOCATIONS", counter / "count"}};
+    ASSERT_EQ(run_program(program->seam_path, {"-q", "*"}, folder.path(), counting).status, 0);
+    const Bytes count = counter.read("count");
+    RunOptions options;  // the last block: one that B's conversion asks for
+    options.environment = {{"GLT_FAIL_ALLOCATION", std::string(count.begin(), count.end())}};
+    const RunResult run = run_program(program->seam_path, {"-q", "*"}, folder.path(), options);
+    EXPECT_EQ(run.status, 203);
+    const std::string opening =
+        "Converting " + folder / "B.GLT" + "\r\nto " + folder / "B." + program->extension + "\r\n";
+    const std::string report = "Out of memory: the conversion stops here.\r\n";
+    EXPECT_TRUE(starts_with(run.out, opening)) << run.out;
+    EXPECT_TRUE(run.out.size() >= report.size() &&
+                run.out.compare(run.out.size() - report.size(), report.size(), report) == 0)
+        << run.out;
+  }
+}
+
 // Whatever standard stream is closed at the start, the console text never reaches a file: the
 // picture is a normal run's, byte for byte, and so is the console text where it can be seen.
 TEST(Faults, ClosedStandardStreamsTakeNoFile) {
