@@ -106,12 +106,12 @@ check_install() {
   echo "the install tree is sound"
 }
 
-# The package is built from a copy of the sources that git knows (committed or not), as from a
-# clean clone, so that the build leaves nothing in the source tree.
+# The package is built from a copy of the sources without the build folders, as from a clean
+# clone, so that the build leaves nothing in the source tree.
 build_deb() {
   mkdir "$work/source"
-  (cd "$source" && git ls-files -z --cached --others --exclude-standard |
-    xargs -0 cp --parents -t "$work/source" 2>/dev/null) || fail "cannot copy the sources"
+  tar -C "$source" --exclude=./.git --exclude='./build*' -cf - . | tar -C "$work/source" -xf - ||
+    fail "cannot copy the sources"
   (cd "$work/source" && dpkg-buildpackage -us -uc -b) >"$work/build.log" 2>&1 || {
     tail -40 "$work/build.log"
     fail "dpkg-buildpackage"
