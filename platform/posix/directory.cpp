@@ -2,11 +2,15 @@
 #include "platform/directory.hpp"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+
+#include "platform/system_file.hpp"
 
 namespace platform {
 namespace {
@@ -55,18 +59,37 @@ std::optional<std::string> expand_path(const std::string& mask) {
   return path.empty() ? std::string("/") : path;
 }
 
-std::vector<std::string> matching_entries(const std::string& full_mask) {
-  const std::size_t cut = name_start(full_mask);
-  const std::string folder = cut == 0 ? "." : full_mask.substr(0, cut);
-  const std::string pattern = full_mask.substr(cut);
-  std::vector<std::string> names;
-  const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(folder.c_str()), ::closedir);
-  if (!listing) return names;
+const char separator = '/';
+
+std::optional<std::vector<FolderEntry>> folder_entries(const std::string& folder) {
+  const std::unique_ptr<DIR, int (*)(DIR*)> listing(
+      ::opendir(folder.empty() ? "." : folder.c_str()), ::closedir);
+  if (!listing) return std::nullopt;
+  std::vector<FolderEntry> entries;
   while (const dirent* entry = ::readdir(listing.get())) {
-    if (wildcard_match(pattern, entry->d_name)) names.emplace_back(entry->d_name);
+    entries.push_back({entry->d_name, false, false});
+    FolderEntry& added = entries.back();
+    // The kind from the listing where the file system gives it; a link, or an entry of unknown
+    // kind, is looked at.
+    if (entry->d_type == DT_DIR) {
+      added.folder = true;
+    } else if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+      struct stat info;
+      const int at = ::dirfd(listing.get());
+      if (::fstatat(at, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      const bool link = S_ISLNK(info.st_mode);
+      if (link && ::fstatat(at, entry->d_name, &info, 0) != 0) continue;
+      added.folder = S_ISDIR(info.st_mode);
+      added.link = added.folder && link;
+    }
   }
-  std::sort(names.begin(), names.end());
-  return names;
+  std::sort(entries.begin(), entries.end(),
+            [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+  return entries;
+}
+
+bool make_folder(const std::string& path) {
+  return ::mkdir(path.c_str(), 0777) == 0 || (errno == EEXIST && system::is_folder(path));
 }
 
 }  // namespace platform
