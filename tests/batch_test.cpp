@@ -306,16 +306,10 @@ TEST(Batch, UnreadableFileCannotBeOpened) {
   folder.write("X.GLT", standard_capture());
   std::filesystem::permissions(folder / "X.GLT", std::filesystem::perms::none);
   std::filesystem::permissions(folder.path(), std::filesystem::perms::all);  // others may enter
-  // The programs run from a copy that the user may reach wherever the build lies (a clone in
-  // root's home folder, mode 0700, is out of its reach).
-  TempFolder programs;
-  std::filesystem::permissions(programs.path(), std::filesystem::perms::all);
   RunOptions options;
   options.as_nobody = true;  // root reads every file; an ordinary user does not
   for (const ProgramUnderTest* program : all_programs) {
-    const std::string copy = programs / std::filesystem::path(program->path).filename().string();
-    std::filesystem::copy_file(program->path, copy);
-    const RunResult run = run_program(copy, {"X"}, folder.path(), options);
+    const RunResult run = run_program(program->path, {"X"}, folder.path(), options);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, banner(*program) + lines({"Could'nt open " + folder / "X.GLT"}));
     EXPECT_EQ(folder.names(), (std::set<std::string>{"X.GLT"}));
@@ -1404,8 +1398,6 @@ TEST(Batch, RecursiveWalkReportsAnUnreadableFolderAndGoesOn) {
 #ifdef _WIN32
   GTEST_SKIP() << "wine grants every folder to its one user; the Linux run tests this";
 #else
-  TempFolder programs;  // a copy that user 65534 may run, wherever the build lies
-  std::filesystem::permissions(programs.path(), std::filesystem::perms::all);
   for (const ProgramUnderTest* program : all_programs) {
     TempFolder folder;
     make_tree(folder, {"a.GLT=capture", "locked/", "locked/x.GLT=capture", "z/", "z/b.GLT=capture"},
@@ -1416,9 +1408,7 @@ TEST(Batch, RecursiveWalkReportsAnUnreadableFolderAndGoesOn) {
     std::filesystem::permissions(folder / "locked", std::filesystem::perms::none);
     RunOptions options;
     options.as_nobody = true;  // root lists every folder; an ordinary user does not
-    const std::string copy = programs / std::filesystem::path(program->path).filename().string();
-    if (!std::filesystem::exists(copy)) std::filesystem::copy_file(program->path, copy);
-    const RunResult run = run_program(copy, {"-r", "*"}, folder.path(), options);
+    const RunResult run = run_program(program->path, {"-r", "*"}, folder.path(), options);
     std::filesystem::permissions(folder / "locked", std::filesystem::perms::owner_all);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out,
