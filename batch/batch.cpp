@@ -60,7 +60,7 @@ class Batch {
     }
     const WalkResult walk =
         walk_matches(*mask, line_.recursive, [this](const FoundEntry& entry) { take(entry); });
-    if (walk.found == 0) {
+    if (walk.found == 0 && !walk.argument_unreadable) {
       console_error_line("No file matches " + platform::shown_name(*mask) + ".");
     }
     failed_ = failed_ || walk.found == 0 || walk.unreadable_folder;
@@ -70,7 +70,7 @@ class Batch {
 
  private:
   void take(const FoundEntry& entry) {
-    if (!seen_.insert(entry.name).second) return;  // found by an earlier argument
+    if (found_before(entry.name)) return;
     capture::Settings settings = line_.settings;
     settings.quiet = line_.quiet;
     if (!target_folder_.empty()) settings.picture_folder = target_folder_ + entry.below;
@@ -82,6 +82,18 @@ class Batch {
       convert(entry.name, settings);
     }
     platform::console_flush();
+  }
+
+  // True when an earlier argument found this path, by this or another spelling ("A.GLT" and
+  // "x/../A.GLT"): an entry is known by its folder's identity and its name (a link beside a file
+  // is an entry of its own), or by its whole name where the folder has no identity to give.
+  bool found_before(const std::string& name) {
+    const std::size_t cut = platform::name_start(name);
+    platform::system::Identity folder;
+    if (platform::system::identity(name.substr(0, cut), folder)) {
+      return !seen_entries_.emplace(folder, name.substr(cut)).second;
+    }
+    return !seen_.insert(name).second;
   }
 
   // A quiet run shows a capture's lines only when its picture is not what it should be.
@@ -108,8 +120,9 @@ class Batch {
   const CommandLine& line_;
   const Program& program_;
   const std::string target_folder_;  // ends in a separator; empty: pictures beside captures
-  std::set<std::string> seen_;
-  std::string made_;  // the last folders made below the target
+  std::set<std::pair<platform::system::Identity, std::string>> seen_entries_;
+  std::set<std::string> seen_;  // names whose folder has no identity to give
+  std::string made_;            // the last folders made below the target
   bool failed_ = false;
 };
 

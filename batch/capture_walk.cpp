@@ -6,6 +6,7 @@
 #include "platform/console.hpp"
 #include "platform/directory.hpp"
 #include "platform/shown_name.hpp"
+#include "platform/system_file.hpp"
 
 namespace batch {
 namespace {
@@ -21,7 +22,7 @@ class Walk {
     const std::optional<std::vector<platform::FolderEntry>> entries =
         platform::folder_entries(folder);
     if (!entries) {
-      // The argument's own folder is reported as no match, as ever.
+      if (below.empty()) unlistable_argument_folder(folder);
       if (!below.empty()) report_unreadable(folder);
       return;
     }
@@ -40,6 +41,26 @@ class Walk {
   WalkResult result() const { return result_; }
 
  private:
+  // A folder that may be entered but not listed (a drop box, mode 0733) still leads to a name
+  // given in full; a wildcard there finds nothing to match, which is said as for a subfolder. A
+  // folder that is not there at all is left to "No file matches".
+  void unlistable_argument_folder(const std::string& folder) {
+    if (!platform::system::is_folder(folder)) return;
+    if (pattern_.find_first_of("*?") != std::string_view::npos) {
+      result_.argument_unreadable = true;
+      report_unreadable(folder);
+      return;
+    }
+    // A final '.' stands for "no extension": "shot." names the file "shot".
+    std::string name(pattern_);
+    if (!name.empty() && name.back() == '.') name.pop_back();
+    const std::string path = folder + name;
+    if (name.empty() || !platform::system::exists(path) || platform::system::is_folder(path))
+      return;
+    ++result_.found;
+    found_({path, ""});
+  }
+
   void report_unreadable(const std::string& folder) {
     result_.unreadable_folder = true;
     platform::console_line("Could'nt open " +

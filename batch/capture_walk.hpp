@@ -15,7 +15,8 @@ struct FoundEntry {
 
 struct WalkResult {
   std::size_t found = 0;
-  bool unreadable_folder = false;  // a subfolder could not be listed ("Could'nt open <folder>")
+  bool unreadable_folder = false;    // a folder could not be listed ("Could'nt open <folder>")
+  bool argument_unreadable = false;  // that folder was the argument's own
 };
 
 // Calls `found` for each matching entry that is no folder, depth first: a folder's own matches

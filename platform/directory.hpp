@@ -9,9 +9,12 @@
 
 namespace platform {
 
-// The mask as an absolute path, with the folders . and .. resolved and its last component as
-// typed. Empty when the mask is relative and the current folder cannot be found (it has been
-// removed, say).
+// The mask as an absolute path that the system resolves to the very file the mask names, its last
+// component as typed. A relative mask is joined to the current folder; "." and doubled separators
+// go. ".." is left to the system: on POSIX systems it stays in the path, since after a link it
+// leads to the parent of the link's target; Windows resolves it on the text (GetFullPathNameW), as
+// its own file calls do. Empty when the mask is relative and the current folder cannot be found
+// (it has been removed, say).
 std::optional<std::string> expand_path(const std::string& mask);
 
 // Index of the first character of the last component (just past the last separator).

@@ -8,6 +8,11 @@
 #include <functional>
 #include <map>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include "platform/process.hpp"
 #include "tests/support/folder_entries.hpp"
 #include "tests/support/programs.hpp"
@@ -122,11 +127,16 @@ TEST(Batch, FindsCapturesByMaskAndPassesFullNamesInOrder) {
   struct Case {
     std::string argument;
     std::vector<std::string> found;
+    std::string shown = "shots";  // the folder as the lines name it, below the test's folder
   } cases[] = {
       {"shots/a", {"a.glt"}},  // default extension, letters alike in either case
       {"shots/*", {"B.GLT", "a.glt"}},
       {"shots/a.*", {"a.glt", "a.txt"}},  // no extension added
-      {"./shots/../shots/B", {"B.GLT"}},
+#ifdef _WIN32
+      {"./shots/../shots/B", {"B.GLT"}},  // Windows resolves ".." on the text
+#else
+      {"./shots/../shots/B", {"B.GLT"}, "shots/../shots"},  // the file system resolves ".."
+#endif
   };
   for (const Case& c : cases) {
     TempFolder folder;
@@ -134,7 +144,7 @@ TEST(Batch, FindsCapturesByMaskAndPassesFullNamesInOrder) {
     folder.write("shots/B.GLT", standard_capture());
     folder.write("shots/a.glt", standard_capture());
     folder.write("shots/a.txt", {'h', 'i'});
-    const std::string shots = folder / "shots";
+    const std::string shots = folder / c.shown;
     const RunResult run = run_program(bmp_program.path, {c.argument}, folder.path());
     std::string expected = banner(bmp_program);
     for (const std::string& name : c.found) {
@@ -1269,6 +1279,45 @@ std::vector<CommandLine> command_lines() {
                     {},
                     0,
                     {"s1/b.{EXT}", "s1/z.{EXT}", "s1/s2/c.{EXT}"}});
+    // ".." after a link leads to the parent of the link's target, as ls and the shell find it;
+    // the lines keep the path as typed, which the system resolves to the very file.
+    const Texts dotted = {"real/",       "real/REAL.GLT=capture", "real/sub/",
+                          "work/",       "work/WORK.GLT=capture", "work/link->../real/sub",
+                          "work/A.{EXT}"};
+    rows.push_back({"\"..\" after a linked folder is that of the link's target",
+                    {"work/link/../*"},
+                    dotted,
+                    fixed(converts("work/link/../REAL.GLT", "work/link/../REAL.{EXT}")),
+                    {},
+                    0,
+                    {"real/REAL.{EXT}"}});
+    rows.push_back({"a name after a linked folder's \"..\"",
+                    {"work/link/../REAL"},
+                    dotted,
+                    fixed(converts("work/link/../REAL.GLT", "work/link/../REAL.{EXT}")),
+                    {},
+                    0,
+                    {"real/REAL.{EXT}"}});
+    rows.push_back({"a missing folder before \"..\" is no match",
+                    {"work/x/../WORK"},
+                    dotted,
+                    nothing,
+                    {"No file matches {}/work/x/../WORK.GLT."},
+                    1});
+    rows.push_back(
+        {"a capture's name followed by /. or / is no folder",
+         {"work/WORK.GLT/.", "work/WORK.GLT/"},
+         dotted,
+         nothing,
+         {"No file matches {}/work/WORK.GLT/..", "No file matches {}/work/WORK.GLT/.GLT."},
+         1});
+    rows.push_back({"one path by two spellings is converted once",
+                    {"work/WORK", "work/link/../../work/*"},
+                    dotted,
+                    fixed(converts("work/WORK.GLT", "work/WORK.{EXT}")),
+                    {},
+                    0,
+                    {"work/WORK.{EXT}"}});
   }
   return rows;
 }
@@ -1307,6 +1356,44 @@ TEST(Batch, CommandLines) {
 
 // A subfolder that cannot be listed is reported with its full path, and the walk goes on with the
 // next; the run ends in 1.
+// A folder that may be entered but not listed (mode 0733, a drop box): a name given in full is
+// opened directly and converts; a wildcard there has nothing to match, which is said of the
+// folder; a name that is not there matches nothing.
+TEST(Batch, AFolderThatCannotBeListedStillLeadsToANameGivenInFull) {
+#ifdef _WIN32
+  GTEST_SKIP() << "wine grants every folder to its one user; the Linux run tests this";
+#else
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run the programs as user 65534";
+  struct Case {
+    const char* argument;
+    std::vector<std::string> out, err;
+    int status;
+    bool converts;
+  } cases[] = {
+      {"drop/X", {"Converting {}/drop/X.GLT", "to {}/drop/X.{EXT}", "{progress}"}, {}, 0, true},
+      {"drop/*", {"Could'nt open {}/drop"}, {}, 1, false},
+      {"drop/Y", {}, {"No file matches {}/drop/Y.GLT."}, 1, false},
+  };
+  for (const ProgramUnderTest* program : all_programs) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(program->label) + ": " + c.argument);
+      TempFolder folder;
+      make_tree(folder, {"drop/", "drop/X.GLT=capture"}, *program);
+      std::filesystem::permissions(folder.path(), std::filesystem::perms::all);
+      ::chmod((folder / "drop").c_str(), 0733);
+      RunOptions options;
+      options.as_nobody = true;  // root lists every folder; an ordinary user does not
+      const RunResult run = run_program(program->path, {c.argument}, folder.path(), options);
+      EXPECT_EQ(run.status, c.status);
+      EXPECT_EQ(run.out, banner(*program) + console_text(c.out, folder.path(), *program));
+      EXPECT_EQ(run.err, console_text(c.err, folder.path(), *program));
+      const std::string picture = std::string("drop/X.") + program->extension;
+      EXPECT_EQ(std::filesystem::exists(folder / picture), c.converts);
+    }
+  }
+#endif
+}
+
 TEST(Batch, RecursiveWalkReportsAnUnreadableFolderAndGoesOn) {
 #ifdef _WIN32
   GTEST_SKIP() << "wine grants every folder to its one user; the Linux run tests this";

@@ -142,9 +142,8 @@ TEST(CaseFolding, IsUnicodesSimpleCaseFolding) {
   }
 }
 
-TEST(ExpandPath, GivesAbsolutePathsWithDotsResolved) {
+TEST(ExpandPath, GivesAbsolutePathsThatTheSystemResolves) {
   const std::string here = std::filesystem::current_path().string();
-  const std::string parent = std::filesystem::current_path().parent_path().string();
   struct Case {
     std::string mask, expanded;
   } cases[] = {
@@ -157,11 +156,12 @@ TEST(ExpandPath, GivesAbsolutePathsWithDotsResolved) {
       {"*.", here + "\\*."},
       {"C:\\caps\\x\\..", "C:\\caps"},
 #else
-      {"A.GLT", here + "/A.GLT"},      {"./shots/../x/*.GLT", here + "/x/*.GLT"},
-      {"../a.GLT", parent + "/a.GLT"}, {"/tmp//caps/./A.glt", "/tmp/caps/A.glt"},
-      {"/../../A.GLT", "/A.GLT"},      {"Mixed/Case.Glt", here + "/Mixed/Case.Glt"},
-      {"/caps/shot.", "/caps/shot."},  {"*.", here + "/*."},
-      {"/caps/x/..", "/caps"},
+      // ".." is the file system's to resolve: after a link it is the target's parent.
+      {"A.GLT", here + "/A.GLT"},       {"./shots/../x/*.GLT", here + "/shots/../x/*.GLT"},
+      {"../a.GLT", here + "/../a.GLT"}, {"/tmp//caps/./A.glt", "/tmp/caps/A.glt"},
+      {"/../../A.GLT", "/../../A.GLT"}, {"Mixed/Case.Glt", here + "/Mixed/Case.Glt"},
+      {"/caps/shot.", "/caps/shot."},   {"*.", here + "/*."},
+      {"/caps/x/..", "/caps/x/.."},     {"/", "/"},
 #endif
   };
   for (const Case& c : cases) {

@@ -41,22 +41,19 @@ std::optional<std::string> expand_path(const std::string& mask) {
     if (!here) return std::nullopt;
     whole = *here + "/" + mask;
   }
-  std::vector<std::string_view> kept;
-  const std::string_view rest(whole);
-  for (std::size_t at = 0; at <= rest.size();) {
-    std::size_t end = rest.find('/', at);
-    if (end == std::string_view::npos) end = rest.size();
-    const std::string_view part = rest.substr(at, end - at);
-    if (part == "..") {
-      if (!kept.empty()) kept.pop_back();
-    } else if (!part.empty() && part != ".") {
-      kept.push_back(part);
-    }
+  // The folders as the system resolves them: ".." stays, for after a link it leads to the parent
+  // of the link's target, which only the file system knows; "." and doubled '/' go, as they
+  // change nothing on the way. The last component stays as typed.
+  const std::size_t cut = name_start(whole);
+  std::string path;
+  const std::string_view folders = std::string_view(whole).substr(0, cut);
+  for (std::size_t at = 0; at < folders.size();) {
+    const std::size_t end = folders.find('/', at);
+    const std::string_view part = folders.substr(at, end - at);
+    if (!part.empty() && part != ".") (path += '/') += part;
     at = end + 1;
   }
-  std::string path;
-  for (const std::string_view part : kept) (path += '/') += part;
-  return path.empty() ? std::string("/") : path;
+  return path + "/" + whole.substr(cut);
 }
 
 const char separator = '/';
