@@ -64,13 +64,14 @@ void report_unwritten(const platform::OutputFile& picture) {
   }
 }
 
-void commit_after_progress(platform::OutputFile& picture) {
+bool commit_after_progress(platform::OutputFile& picture) {
   if (picture.commit()) {
     console_line("Done.");
-  } else {
-    console_line("Failed.");
-    report_unwritten(picture);
+    return true;
   }
+  console_line("Failed.");
+  report_unwritten(picture);
+  return false;
 }
 
 }  // namespace capture

@@ -14,8 +14,9 @@ namespace testing_support {
 struct RunOptions {
   std::vector<std::pair<std::string, std::string>> environment;  // added to the test's own
   long file_size_limit = -1;                                     // RLIMIT_FSIZE in bytes; -1: none
-  bool as_nobody = false;  // when the tests run as root, the program runs as user 65534
-  // When the tests run as root, the program runs as this user, with these groups beside its own.
+  // When the tests run as root, the program runs as user 65534, from a copy that user may reach.
+  bool as_nobody = false;
+  // The same for this user, with these groups beside its own.
   struct User {
     unsigned uid = 0, gid = 0;
     std::vector<unsigned> groups;

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string>
 
+#include "tests/support/reachable_copy.hpp"
 #include "tests/support/run_program.hpp"
 
 extern char** environ;
@@ -40,7 +41,8 @@ namespace {
   ::setrlimit(RLIMIT_CORE, &no_core);
   if (options.ignored_signal != 0) ::signal(options.ignored_signal, SIG_IGN);
   if (options.umask >= 0) ::umask(static_cast<mode_t>(options.umask));
-  if (options.as_nobody && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+  if (options.as_nobody && ::geteuid() == 0 &&
+      (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
     ::_exit(125);
   }
   if (options.as_user && ::geteuid() == 0) {
@@ -106,8 +108,10 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     ::close(output);
     output = -1;
   }
+  const bool as_other_user = (options.as_nobody || options.as_user) && ::geteuid() == 0;
+  const std::string path = as_other_user ? reachable_copy(program) : program;
   const pid_t child = ::fork();
-  if (child == 0) start(program, arguments, folder, options, pipe_ends[1], error_ends[1]);
+  if (child == 0) start(path, arguments, folder, options, pipe_ends[1], error_ends[1]);
   ::close(pipe_ends[1]);
   ::close(error_ends[1]);
   RunResult result;
