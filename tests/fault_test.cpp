@@ -480,8 +480,12 @@ TEST(Faults, ATakenTemporaryNameLeadsToTheNext) {
   struct Case {
     const char* label;
     bool link;
-  } cases[] = {{"a file left at the temporary name", false},
-               {"a link planted at the temporary name", true}};
+  } cases[] = {
+      {"a file left at the temporary name", false},
+#ifndef _WIN32  // wine makes no symbolic links
+      {"a link planted at the temporary name", true},
+#endif
+  };
   for (const ProgramUnderTest* program : all_programs) {
     TempFolder like;
     const Outcome normal = normal_run(program->path, {{"A.GLT", capture()}}, "A", like);
@@ -493,13 +497,7 @@ TEST(Faults, ATakenTemporaryNameLeadsToTheNext) {
       const std::string taken = temporary_name(picture, first_number);
       if (c.link) {
         elsewhere.write("target", earlier);
-        std::error_code refused;
-        std::filesystem::create_symlink(elsewhere / "target", folder / taken, refused);
-        if (refused) {
-          std::cout << "[  SKIPPED ] \"" << c.label << "\": no links here (" << refused.message()
-                    << ")\n";
-          continue;
-        }
+        std::filesystem::create_symlink(elsewhere / "target", folder / taken);
       } else {
         folder.write(taken, earlier);
       }
