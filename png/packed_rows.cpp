@@ -13,6 +13,24 @@ unsigned bit_depth_for(unsigned index) {
   return 8;
 }
 
+// One row's pixels of `depth` bits, 8 / depth to a byte, the leftmost in the highest bits; a last
+// byte that the row does not fill has its low bits 0.
+template <unsigned depth>
+void pack_row(const unsigned char* pixels, std::size_t width, unsigned char* packed) {
+  constexpr unsigned per_byte = 8 / depth;
+  std::size_t x = 0;
+  for (; x + per_byte <= width; x += per_byte) {
+    unsigned byte = 0;
+    for (unsigned k = 0; k < per_byte; ++k) byte = byte << depth | pixels[x + k];
+    *packed++ = static_cast<unsigned char>(byte);
+  }
+  if (x == width) return;
+  unsigned byte = 0;
+  for (unsigned k = 0; k < per_byte; ++k)
+    byte = byte << depth | (x + k < width ? pixels[x + k] : 0);
+  *packed = static_cast<unsigned char>(byte);
+}
+
 }  // namespace
 
 // The rows are gathered one byte a pixel into a block of W x H bytes, then packed within the same
@@ -33,11 +51,10 @@ void PackedRows::gather(const capture::Picture& picture) {
   for (std::uint16_t y = 0; y < height_; ++y) {
     unsigned char* pixels = bytes_.get() + y * std::size_t{width_};
     picture.row(y, pixels);
-    used[pixels[0]] = true;
-    for (std::uint16_t x = 1; x < width_; ++x) {
-      used[pixels[x]] = true;
-      repeats_ += pixels[x] == pixels[x - 1];
-    }
+    for (std::uint16_t x = 0; x < width_; ++x) used[pixels[x]] = true;
+    unsigned repeats = 0;  // a loop of its own, which the compiler does many pixels at a time
+    for (std::uint16_t x = 1; x < width_; ++x) repeats += pixels[x] == pixels[x - 1];
+    repeats_ += repeats;
   }
   for (unsigned index = 0; index < used.size(); ++index) {
     if (!used[index]) continue;
@@ -47,21 +64,11 @@ void PackedRows::gather(const capture::Picture& picture) {
 }
 
 void PackedRows::pack() {
-  const unsigned per_byte = 8 / bit_depth_;
   const std::size_t unpacked = width_;
-  row_size_ = (unpacked + per_byte - 1) / per_byte;
+  row_size_ = (unpacked * bit_depth_ + 7) / 8;
+  auto* const pack = bit_depth_ == 1 ? pack_row<1> : bit_depth_ == 2 ? pack_row<2> : pack_row<4>;
   for (std::uint16_t y = 0; y < height_; ++y) {
-    const unsigned char* pixels = bytes_.get() + y * unpacked;
-    unsigned char* packed = bytes_.get() + y * row_size_;
-    for (std::size_t i = 0; i < row_size_; ++i) {
-      unsigned byte = 0;
-      for (unsigned k = 0; k < per_byte; ++k) {
-        const std::size_t x = i * per_byte + k;
-        const unsigned pixel = x < unpacked ? pixels[x] : 0;
-        byte |= pixel << (8 - bit_depth_ * (k + 1));
-      }
-      packed[i] = static_cast<unsigned char>(byte);
-    }
+    pack(bytes_.get() + y * unpacked, unpacked, bytes_.get() + y * row_size_);
   }
 }
 
