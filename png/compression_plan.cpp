@@ -8,7 +8,8 @@ namespace {
 constexpr unsigned sampled_rows = 4;
 
 // The filter type, of Sub, Up, Average and Paeth, whose bytes over the whole picture have the
-// lowest entropy, if it is markedly lower than that of the rows unfiltered; None otherwise.
+// lowest entropy, if it is markedly lower (by an eighth at least) than that of the rows
+// unfiltered; None otherwise, as for noise, which no filter predicts.
 FilterType predicting_filter(const PackedRows& rows) {
   const auto counts = counts_under_each_filter(rows, sampled_rows);
   const std::uint64_t unfiltered = entropy_bits(counts[0]);
@@ -31,7 +32,8 @@ FilterType predicting_filter(const PackedRows& rows) {
 // each filter.
 // - Drawn pictures (half their pixels or more repeat the left one) get no filter and the full
 //   search of level 6: their long repeated strings shrink them to a fraction of any quicker
-//   setting's size, and a filter breaks those strings more often than it lengthens them.
+//   setting's size. The bytes' entropy does not tell which filter keeps those strings: the
+//   filter it picks makes a drawn picture larger (the sample PAGES by a quarter).
 // - Noise of few colours (16 or fewer) gets no filter, which predicts nothing there, and level 4
 //   for filtered data: string matches, which pay where a pattern repeats (a dither, say), but
 //   none of 5 bytes or fewer, the chance repeats of noise that cost more than their literals.

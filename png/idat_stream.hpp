@@ -19,7 +19,6 @@ struct Compression {
   int level;
   int strategy;
   int memory_level = 8;
-  bool operator==(const Compression&) const = default;
 };
 
 class IdatStream {

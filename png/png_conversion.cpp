@@ -90,7 +90,7 @@ bool compress(platform::OutputFile& out, const PackedRows& rows) {
 
 // Every plan worth trying measured, then the smallest written as one IDAT chunk.
 bool compress_smallest(platform::OutputFile& out, const PackedRows& rows) {
-  RowCount count(rows.height(), passes());
+  RowCount count(rows.height(), smallest_passes);
   const SmallestPlan best = smallest_plan(rows, count);
   if (!best.found) return false;
   IdatStream idat(out, best.plan.compression, best.stream_length);

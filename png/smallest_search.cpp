@@ -20,9 +20,7 @@ class Discard final : public platform::ByteSink {
 
 }  // namespace
 
-unsigned passes() {
-  return filter_choices * settings.size() + 1;
-}
+static_assert(smallest_passes == filter_choices * settings.size() + 1);
 
 SmallestPlan smallest_plan(const PackedRows& rows, RowCount& count) {
   std::array<std::vector<FilterType>, filter_choices> filters;

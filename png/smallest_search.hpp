@@ -15,12 +15,14 @@ struct SmallestPlan {
   bool found;                   // false when deflate failed
 };
 
+// The smallest mode's passes through deflate: 6 filter choices under 3 settings each, then the
+// one that writes the picture.
+inline constexpr unsigned smallest_passes = 6 * 3 + 1;
+
 // Each filter choice (None, Sub, Up, Average, Paeth for every row, and each row's own lowest
 // entropy type) under each deflate setting worth trying (level 9, run-length matching alone,
 // and level 9 for filtered data, all with the larger memory level), the earlier of equals kept.
-// Every pass goes through `count`, which is to be made for passes() passes, the one that writes
-// the picture included.
+// Every pass goes through `count`, which is to be made for smallest_passes.
 SmallestPlan smallest_plan(const PackedRows& rows, RowCount& count);
-unsigned passes();
 
 }  // namespace png
