@@ -24,6 +24,7 @@
 #include <string>
 #include <string_view>
 
+#include "capture/picture_from_bytes.hpp"
 #include "capture/video_memory.hpp"
 #include "platform/file_stream.hpp"
 
@@ -79,6 +80,7 @@ class Capture {
 
  private:
   bool refuse(std::string_view why);
+  bool refuse(Refusal refusal);  // "The file <name> " and the reason's words
 
   std::string name_, picture_name_;
   platform::InputFile input_;

@@ -40,6 +40,12 @@ PlaneStore::PlaneStore(platform::InputFile& input) {
   }
 }
 
+PlaneHalves PlaneStore::halves() const {
+  PlaneHalves halves;
+  for (unsigned half = 0; half < halves.size(); ++half) halves[half] = halves_[half].get();
+  return halves;
+}
+
 // In both layouts the four pixels 4k..4k+3 of a row lie at one offset, in planes 0..3 (the width
 // is a multiple of 8, so a chain-4 row starts at an address divisible by 4). Unchained, the
 // offset goes up by 1 from group to group; chain-4, by 4, with address bits 14..15 as bits 0..1.
@@ -57,7 +63,7 @@ void Picture::row(std::uint16_t y, std::uint8_t* out) const {
     const unsigned run = std::min(groups, (run_end - address + step - 1) / step);
     const std::uint8_t* p[4];
     for (unsigned plane = 0; plane < 4; ++plane) {
-      p[plane] = planes_.half(plane, offset >> 15) + (offset & 0x7FFF);
+      p[plane] = halves_[plane * 2 + (offset >> 15)] + (offset & 0x7FFF);
     }
     for (unsigned k = 0, at = 0; k < run; ++k, at += step, out += 4) {
       out[0] = p[0][at];
