@@ -85,16 +85,6 @@ bool Capture::examine(const OpeningTexts& texts) {
   return true;
 }
 
-std::array<unsigned char, 768> rgb_bytes(const ColourTable& table) {
-  std::array<unsigned char, 768> bytes;
-  for (unsigned i = 0; i < table.size(); ++i) {
-    bytes[3 * i] = static_cast<unsigned char>(table[i].red * 4);
-    bytes[3 * i + 1] = static_cast<unsigned char>(table[i].green * 4);
-    bytes[3 * i + 2] = static_cast<unsigned char>(table[i].blue * 4);
-  }
-  return bytes;
-}
-
 ColourTable Capture::read_colour_table() {
   ColourTable table;
   for (Colour& colour : table) {

@@ -10,8 +10,8 @@ namespace {
 
 // A block of `size` bytes, or an empty one: running out of memory here is the caller's reason,
 // not the end of the process.
-platform::Block try_block(std::size_t size) {
-  return platform::Block(static_cast<unsigned char*>(platform::allocate(size)));
+Pixels try_block(std::size_t size) {
+  return Pixels(static_cast<std::uint8_t*>(platform::allocate(size)));
 }
 
 // The bytes from `offset` on, as far as the capture holds them, into `out`; zeros for the rest.
@@ -33,8 +33,7 @@ ColourTable colour_table(std::span<const std::uint8_t> bytes) {
 
 // The eight 32 KB halves of the planes: inside the bytes of a complete capture, in `padded` (a
 // copy with zeros past the end) for a short one. False when the copy cannot be had.
-bool plane_halves(std::span<const std::uint8_t> bytes, platform::Block& padded,
-                  PlaneHalves& halves) {
+bool plane_halves(std::span<const std::uint8_t> bytes, Pixels& padded, PlaneHalves& halves) {
   constexpr std::size_t planes_start = registers_end + 768;
   constexpr std::size_t planes_size = 4 * 65536;
   const std::uint8_t* planes = bytes.data() + planes_start;
@@ -51,6 +50,16 @@ bool plane_halves(std::span<const std::uint8_t> bytes, platform::Block& padded,
 }
 
 }  // namespace
+
+std::array<unsigned char, 768> rgb_bytes(const ColourTable& table) {
+  std::array<unsigned char, 768> bytes;
+  for (unsigned i = 0; i < table.size(); ++i) {
+    bytes[3 * i] = static_cast<unsigned char>(table[i].red * 4);
+    bytes[3 * i + 1] = static_cast<unsigned char>(table[i].green * 4);
+    bytes[3 * i + 2] = static_cast<unsigned char>(table[i].blue * 4);
+  }
+  return bytes;
+}
 
 std::string_view refusal_text(Refusal refusal) {
   switch (refusal) {
@@ -103,7 +112,7 @@ MemoryPicture picture_from_bytes(std::span<const std::uint8_t> bytes) {
   if (result.refusal != Refusal::none) return result;
 
   result.rgb = rgb_bytes(colour_table(bytes));
-  platform::Block padded;
+  Pixels padded;
   PlaneHalves halves;
   const Geometry size = result.shape.geometry;
   result.indices = try_block(std::size_t{size.width} * size.height);

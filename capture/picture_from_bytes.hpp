@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
 
@@ -12,6 +13,15 @@
 #include "platform/memory.hpp"
 
 namespace capture {
+
+struct Colour {
+  std::uint8_t red, green, blue;  // 0..63
+};
+using ColourTable = std::array<Colour, 256>;
+
+// The table as 8-bit red, green, blue, each 6-bit value x 4 (0..63 become 0..252): the GIF's
+// colour table, the PNG's palette and the colours of the picture in memory.
+std::array<unsigned char, 768> rgb_bytes(const ColourTable& table);
 
 // Why a capture gives no picture.
 enum class Refusal {
@@ -39,11 +49,17 @@ struct Shape {
 };
 Refusal judge_registers(const Registers& registers, Shape& shape);
 
+// Memory of the picture in memory, from platform::allocate(), given back to platform::release().
+struct Release {
+  void operator()(std::uint8_t* block) const { platform::release(block); }
+};
+using Pixels = std::unique_ptr<std::uint8_t[], Release>;
+
 struct MemoryPicture {
   Refusal refusal = Refusal::none;
   Shape shape;
   std::array<unsigned char, 768> rgb{};  // 256 x (red, green, blue), the 6-bit values x 4
-  platform::Block indices;               // width x height colour indices, top row first
+  Pixels indices;                        // width x height colour indices, top row first
 };
 
 // The picture of the capture held in `bytes` (only the first 262977 are used). A capture shorter

@@ -33,13 +33,6 @@ Location locate(Layout layout, std::uint16_t width, std::uint16_t x, std::uint16
   return {x % 4u, static_cast<std::uint16_t>(width / 4 * y + x / 4)};
 }
 
-PlaneStore::PlaneStore(platform::InputFile& input) {
-  for (platform::Block& half : halves_) {
-    half = platform::obtain_block(half_size);
-    input.read(half.get(), half_size);
-  }
-}
-
 PlaneHalves PlaneStore::halves() const {
   PlaneHalves halves;
   for (unsigned half = 0; half < halves.size(); ++half) halves[half] = halves_[half].get();
