@@ -425,16 +425,10 @@ TEST(Batch, UnreadableFileCannotBeOpened) {
   folder.write("X.GLT", standard_capture());
   std::filesystem::permissions(folder / "X.GLT", std::filesystem::perms::none);
   std::filesystem::permissions(folder.path(), std::filesystem::perms::all);  // others may enter
-  // The programs run from a copy that the user may reach wherever the build lies (a clone in
-  // root's home folder, mode 0700, is out of its reach).
-  TempFolder programs;
-  std::filesystem::permissions(programs.path(), std::filesystem::perms::all);
   RunOptions options;
   options.as_nobody = true;  // root reads every file; an ordinary user does not
   for (const ProgramUnderTest* program : all_programs) {
-    const std::string copy = programs / std::filesystem::path(program->path).filename().string();
-    std::filesystem::copy_file(program->path, copy);
-    const RunResult run = run_program(copy, {"X"}, folder.path(), options);
+    const RunResult run = run_program(program->path, {"X"}, folder.path(), options);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, banner(*program) + lines({"Could'nt open " + folder / "X.GLT"}));
     EXPECT_EQ(folder.names(), (std::set<std::string>{"X.GLT"}));

@@ -511,6 +511,26 @@ TEST(Faults, EarlierPicturesPermissionsAreKept) {
 #endif
 }
 
+// A build that user 65534 may not reach (a clone in root's home, mode 0700) still runs as that
+// user: the tests run it from a copy.
+TEST(Faults, ProgramsRunAsAnotherUserFromAFolderItCannotEnter) {
+#ifdef _WIN32
+  GTEST_SKIP() << "wine grants every file to its one user; the Linux run tests this as user 65534";
+#else
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run the programs as user 65534";
+  TempFolder home, work;
+  ::chmod(home.path().c_str(), 0700);
+  std::filesystem::permissions(work.path(), std::filesystem::perms::all);
+  const std::string program = home / "glt2bmp";
+  std::filesystem::copy_file(bmp_program.path, program);
+  RunOptions options;
+  options.as_nobody = true;
+  const RunResult run = run_program(program, {"--version"}, work.path(), options);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, banner(bmp_program));
+#endif
+}
+
 // A file at the picture's name that cannot be read may not be replaced: it might be a capture.
 TEST(Faults, UnreadableFileAtThePictureNameIsKept) {
 #ifdef _WIN32
