@@ -155,52 +155,28 @@ class Thumbnails(unittest.TestCase):
                         self.assertEqual(of_capture, of_png, f"{size}: other pixels than the PNG's")
 
     def test_gnome_thumbnail_factory(self):
-        reason = gnome_factory_cannot_start()
-        if reason:
-            report_skip("Thumbnails.test_gnome_thumbnail_factory", reason)
+        """End to end where the loader is installed under /usr, the only folder the factory's
+        sandbox sees: tests/install_test.sh runs it with the package installed."""
+        cache = Path(f"/usr/lib/{multiarch()}/gdk-pixbuf-2.0/2.10.0/loaders.cache")
+        if '"glt"' not in cache.read_text():
+            report_skip("Thumbnails.test_gnome_thumbnail_factory",
+                        "the loader is not installed under /usr, the only folder GNOME's thumbnail "
+                        "sandbox sees; the package test runs the factory with it installed")
             return
-        sunset = Path(ARGS.samples) / "SUNSET.GLT"
-        with tempfile.TemporaryDirectory() as folder:
-            capture = Path(folder) / "SUNSET.GLT"
-            capture.write_bytes(sunset.read_bytes())
-            script = ("import sys, gi\ngi.require_version('GnomeDesktop', '3.0')\n"
-                      "from gi.repository import GnomeDesktop\n"
-                      "factory = GnomeDesktop.DesktopThumbnailFactory.new("
-                      "GnomeDesktop.DesktopThumbnailSize.NORMAL)\n"
-                      "uri, mtime = sys.argv[1], int(sys.argv[2])\n"
-                      "assert factory.can_thumbnail(uri, 'image/x-glt', mtime), 'cannot thumbnail'\n"
-                      "pixbuf = factory.generate_thumbnail(uri, 'image/x-glt')\n"
-                      "print(pixbuf.get_width(), pixbuf.get_height())\n")
-            env = environment()
-            env["HOME"] = folder
-            env["XDG_CACHE_HOME"] = folder
-            made = run([sys.executable, "-c", script, capture.as_uri(),
-                        str(int(capture.stat().st_mtime))], env=env)
-            self.assertEqual(made.returncode, 0, made.stderr.decode())
-            width, height = map(int, made.stdout.split())
-            self.assertEqual(width, 128)
-            self.assertLessEqual(height, 128)
+        made = run(["/usr/bin/python3", str(Path(__file__).parent / "gnome_thumbnail.py"),
+                    str(Path(ARGS.samples) / "SUNSET.GLT")])
+        if made.returncode == 77:
+            report_skip("Thumbnails.test_gnome_thumbnail_factory", made.stdout.decode().strip())
+            return
+        self.assertEqual(made.returncode, 0, made.stdout.decode() + made.stderr.decode())
+        width, height = map(int, made.stdout.split())
+        self.assertEqual(width, 128)
+        self.assertLessEqual(height, 128)
 
 
-def gnome_factory_cannot_start():
-    """Why GNOME's thumbnail factory cannot make a thumbnail here, or None: it runs thumbnailers
-    in a bubblewrap sandbox that sees only /usr, so the loader must be installed there."""
-    try:
-        import gi
-        gi.require_version("GnomeDesktop", "3.0")
-    except (ImportError, ValueError) as error:
-        return f"GnomeDesktop through python3-gi is not to be had ({error})"
-    sandbox = run(["bwrap", "--ro-bind", "/usr", "/usr", "--unshare-all", "/usr/bin/true"])
-    if sandbox.returncode != 0:
-        return ("the factory's bubblewrap sandbox cannot start here: "
-                + sandbox.stderr.decode().strip())
-    query = run(["gdk-pixbuf-query-loaders"])
-    system_cache = subprocess.run(["pkg-config", "--variable=gdk_pixbuf_cache_file",
-                                   "gdk-pixbuf-2.0"], capture_output=True, text=True).stdout.strip()
-    if '"glt"' not in Path(system_cache).read_text() or query.returncode not in (0, 1):
-        return ("the loader is not installed under /usr, the only folder the sandbox sees "
-                "(install glt-converters-desktop)")
-    return None
+def multiarch():
+    return subprocess.run(["dpkg-architecture", "-qDEB_HOST_MULTIARCH"], capture_output=True,
+                          text=True, check=True).stdout.strip()
 
 
 class Modules(unittest.TestCase):
