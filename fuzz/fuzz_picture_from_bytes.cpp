@@ -33,8 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (shape.width != image->width() || shape.height != image->height()) std::abort();
   const std::vector<std::uint8_t> expected = fuzzing::expected_indices(*image);
   if (!std::equal(expected.begin(), expected.end(), picture.indices.get())) std::abort();
-  for (unsigned i = 0; i < picture.rgb.size(); ++i) {
-    if (picture.rgb[i] != image->colours[i] * 4) std::abort();
+  for (unsigned i = 0; i < picture.rgb.size(); ++i) {  // a value above 63 wraps, as in the programs
+    if (picture.rgb[i] != static_cast<std::uint8_t>(image->colours[i] * 4)) std::abort();
   }
   return 0;
 }
