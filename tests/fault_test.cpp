@@ -214,7 +214,7 @@ TEST(Faults, OutOfMemoryInAPictureFromBytesIsAReason) {
     RunOptions counting;
     counting.environment = {{"GLT_COUNT_ALLOCATIONS", counter / "count"}};
     const RunResult full = run_program(READ_IN_MEMORY, {folder / "A.GLT"}, folder.path(), counting);
-    EXPECT_EQ(full.out, "320x204\n");
+    EXPECT_EQ(full.out, "320x204");
     const Bytes count = counter.read("count");
     ASSERT_EQ(std::stol(std::string(count.begin(), count.end())), c.allocations);
     for (long failing = 1; failing <= c.allocations; ++failing) {
@@ -222,7 +222,7 @@ TEST(Faults, OutOfMemoryInAPictureFromBytesIsAReason) {
       options.environment = {{"GLT_FAIL_ALLOCATION", std::to_string(failing)}};
       const RunResult run = run_program(READ_IN_MEMORY, {folder / "A.GLT"}, folder.path(), options);
       EXPECT_EQ(run.status, 0) << "allocation " << failing;
-      EXPECT_EQ(run.out, "cannot be read: out of memory.\n") << "allocation " << failing;
+      EXPECT_EQ(run.out, "cannot be read: out of memory.") << "allocation " << failing;
     }
   }
 }

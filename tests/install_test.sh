@@ -190,7 +190,10 @@ desktop_installed() {
   made=$(env -u XDG_DATA_HOME -u XDG_DATA_DIRS -u GDK_PIXBUF_MODULE_FILE \
     /usr/bin/python3 "$source/tests/desktop/gnome_thumbnail.py" "$work/desktop/shot") || status=$?
   case $status in
-    0) [ "$made" = "128 82" ] || fail "GNOME's thumbnail factory made a thumbnail of $made" ;;
+    0)
+      [ "$made" = "128 82" ] || fail "GNOME's thumbnail factory made a thumbnail of $made"
+      echo "GNOME's thumbnail factory made the capture's thumbnail in its sandbox: $made"
+      ;;
     77) echo "skipped GNOME's thumbnail factory: $made" ;;
     *) fail "GNOME's thumbnail factory: $made" ;;
   esac

@@ -1,6 +1,7 @@
 // read_in_memory FILE: the capture's picture from its bytes, as the image viewers' skins get it;
-// prints "WIDTHxHEIGHT" or the reason it has none, and ends with 0 either way. Built with the
-// allocation seam, so that a test can make each of its allocations fail.
+// prints "WIDTHxHEIGHT" or the reason it has none (no line break, the same on every system), and
+// ends with 0 either way. Built with the allocation seam, so that a test can make each of its
+// allocations fail.
 #include <cstdio>
 
 #include "capture/picture_from_bytes.hpp"
@@ -16,9 +17,9 @@ int main(int argc, char** argv) {
   std::fclose(file);
   const capture::MemoryPicture picture = capture::picture_from_bytes({bytes, size});
   if (picture.refusal != capture::Refusal::none) {
-    std::printf("%s\n", capture::refusal_text(picture.refusal).data());
+    std::printf("%s", capture::refusal_text(picture.refusal).data());
   } else {
-    std::printf("%ux%u\n", unsigned{picture.shape.geometry.width},
+    std::printf("%ux%u", unsigned{picture.shape.geometry.width},
                 unsigned{picture.shape.geometry.height});
   }
   return 0;
