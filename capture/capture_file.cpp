@@ -13,11 +13,13 @@ namespace capture {
 using platform::console_line;
 using platform::shown_name;
 
-std::string picture_name_for(const std::string& capture_name, std::string_view extension) {
+std::string picture_name_for(const std::string& capture_name, std::string_view extension,
+                             const std::string& folder) {
   const std::size_t dot = capture_name.rfind('.');
   const bool in_own_name = dot != std::string::npos && dot >= platform::name_start(capture_name);
   std::string name = in_own_name ? capture_name.substr(0, dot + 1) : capture_name + ".";
-  return name.append(extension);
+  name.append(extension);
+  return folder.empty() ? name : folder + name.substr(platform::name_start(name));
 }
 
 bool Capture::refuse(std::string_view why) {
@@ -51,6 +53,7 @@ bool Capture::examine(const OpeningTexts& texts) {
     console_line(shown + " " + std::string(refusal_text(verdict)));
     return false;
   }
+  version_ = header[2] + 256u * header[3];
   if (verdict == Refusal::newer_version) {
     refuse(verdict);
     console_line(std::string("You should use the corresponding version of ")
@@ -59,7 +62,7 @@ bool Capture::examine(const OpeningTexts& texts) {
     return false;
   }
   console_line("Converting " + shown);
-  picture_name_ = picture_name_for(name_, texts.extension);
+  picture_name_ = picture_name_for(name_, texts.extension, picture_folder_);
   console_line("to " + shown_name(picture_name_));
 
   if (platform::same_file(name_, picture_name_)) {
@@ -78,7 +81,7 @@ bool Capture::examine(const OpeningTexts& texts) {
     return false;
   }
   if (layout_verdict == Refusal::no_width) return refuse(layout_verdict);
-  if (input_.size() < complete_size) {
+  if (truncated()) {
     console_line("Warning: the file " + shown +
                  " is truncated; the missing part is shown in colour 0.");
   }

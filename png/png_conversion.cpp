@@ -48,7 +48,6 @@ namespace {
 using capture::Geometry;
 
 constexpr std::string_view unsupported[] = {"This video mode is not (yet) supported !"};
-constexpr capture::OpeningTexts opening_texts{program_name, extension, unsupported};
 
 constexpr unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
@@ -108,12 +107,12 @@ Compression compression_for(const unsigned char* scanlines, Geometry size) {
   return {2, Z_DEFAULT_STRATEGY};
 }
 
-void compress(platform::OutputFile& out, const capture::Picture& picture) {
+void compress(platform::OutputFile& out, const capture::Picture& picture, bool quiet) {
   const Geometry size = picture.geometry();
   const platform::Block scanlines = gather_scanlines(picture);
   IdatStream idat(out, compression_for(scanlines.get(), size));
   const std::size_t length = 1 + std::size_t{size.width};
-  capture::CompressionProgress progress(size.height);
+  capture::CompressionProgress progress(size.height, quiet);
   for (std::uint16_t y = 0; y < size.height; ++y) {
     idat.add(scanlines.get() + y * length, length);
     progress.row_done(y);
@@ -123,22 +122,25 @@ void compress(platform::OutputFile& out, const capture::Picture& picture) {
 
 }  // namespace
 
-void convert_png(const std::string& capture_name) {
-  capture::Capture capture(capture_name);
-  if (!capture.examine(opening_texts)) return;
+const capture::OpeningTexts opening_texts{program_name, extension, unsupported};
+
+capture::Outcome convert_png(const std::string& capture_name, const capture::Settings& settings) {
+  capture::Capture capture(capture_name, settings.picture_folder);
+  if (!capture.examine(opening_texts)) return capture::Outcome::not_converted;
   const capture::ColourTable colours = capture.read_colour_table();
   const capture::PlaneStore planes = capture.read_planes();
-  if (!capture.read_in_full()) return;
+  if (!capture.read_in_full()) return capture::Outcome::not_converted;
 
   platform::OutputFile out(capture.picture_name());
-  if (!capture::created(out)) return;
+  if (!capture::created(out)) return capture::Outcome::not_converted;
   const capture::Picture picture(capture.layout(), capture.geometry(), planes);
   out.write(signature, sizeof signature);
   write_header(out, picture.geometry());
   write_palette(out, colours);
-  compress(out, picture);
+  compress(out, picture, settings.quiet);
   write_chunk(out, "IEND", nullptr, 0);
-  capture::commit_after_progress(out);
+  if (!capture::commit_after_progress(out)) return capture::Outcome::not_converted;
+  return capture.converted();
 }
 
 }  // namespace png

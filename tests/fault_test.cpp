@@ -96,7 +96,7 @@ TEST(Faults, OutputNameTakenByAFolder) {
     const std::string picture = picture_of("A", *program);
     std::filesystem::create_directory(folder / picture);
     const RunResult run = run_program(program->path, {"A"}, folder.path());
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 1);  // the picture is not written
     EXPECT_EQ(run.out, banner(*program) + opening(folder, "A", *program) +
                            lines({"Could not write " + folder / picture}));
     EXPECT_TRUE(std::filesystem::is_directory(folder / picture));
@@ -137,7 +137,7 @@ TEST(Faults, DiskFullPartWayKeepsTheEarlierPicture) {
       options.file_size_limit = limit;
       const RunResult run = run_program(program->path, {"*"}, folder.path(), options);
       EXPECT_EQ(run.signal, 0);
-      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(run.status, 1);
       EXPECT_EQ(run.out, expected);
       for (const char* base : {"A", "B"})
         EXPECT_EQ(folder.read(picture_of(base, *program)), earlier);
@@ -224,6 +224,32 @@ TEST(Faults, OutOfMemoryInAPictureFromBytesIsAReason) {
       EXPECT_EQ(run.status, 0) << "allocation " << failing;
       EXPECT_EQ(run.out, "cannot be read: out of memory.") << "allocation " << failing;
     }
+  }
+}
+
+// A quiet run that runs out of memory shows the lines of the capture it stops in, which it held
+// back, before the report: what went wrong is never hidden.
+TEST(Faults, OutOfMemoryInAQuietRunShowsTheCaptureItStopsIn) {
+  for (const ProgramUnderTest* program : all_programs) {
+    SCOPED_TRACE(program->label);
+    TempFolder folder, counter;
+    folder.write("A.GLT", capture());
+    folder.write("B.GLT", capture());
+    RunOptions counting;
+    counting.environment = {{"GLT_COUNT_ALLOCATIONS", counter / "count"}};
+    ASSERT_EQ(run_program(program->seam_path, {"-q", "*"}, folder.path(), counting).status, 0);
+    const Bytes count = counter.read("count");
+    RunOptions options;  // the last block: one that B's conversion asks for
+    options.environment = {{"GLT_FAIL_ALLOCATION", std::string(count.begin(), count.end())}};
+    const RunResult run = run_program(program->seam_path, {"-q", "*"}, folder.path(), options);
+    EXPECT_EQ(run.status, 203);
+    const std::string opening =
+        "Converting " + folder / "B.GLT" + "\r\nto " + folder / "B." + program->extension + "\r\n";
+    const std::string report = "Out of memory: the conversion stops here.\r\n";
+    EXPECT_TRUE(starts_with(run.out, opening)) << run.out;
+    EXPECT_TRUE(run.out.size() >= report.size() &&
+                run.out.compare(run.out.size() - report.size(), report.size(), report) == 0)
+        << run.out;
   }
 }
 
@@ -412,7 +438,7 @@ TEST(Faults, FailedOrShortenedReadWritesNoPicture) {
                       {"-o", "/dev/null", "-P", folder / "A.GLT", "-e", "trace=read", "-e",
                        std::string("inject=read:") + c.fault, program->path, "*"},
                       folder.path(), options);
-      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(run.status, 1);  // A is not converted
       const std::string b_converted =
           opening(folder, "B", *program) + (program->compresses ? compression_progress(204) : "");
       EXPECT_EQ(run.out, banner(*program) + (c.opened ? opening(folder, "A", *program) : "") +
@@ -491,7 +517,7 @@ TEST(Faults, EarlierPicturesPermissionsAreKept) {
       RunOptions options;
       options.as_nobody = c.as_nobody;
       const RunResult run = run_program(program->path, {"A"}, folder.path(), options);
-      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(run.status, c.mode_after == 0 ? 1 : 0);
       EXPECT_EQ(folder.names(), (std::set<std::string>{"A.GLT", picture}));
       EXPECT_EQ(elsewhere.read("linked"), earlier) << "what a link leads to is never written";
       struct stat after;
@@ -547,6 +573,7 @@ TEST(Faults, UnreadableFileAtThePictureNameIsKept) {
     RunOptions options;
     options.as_nobody = true;
     const RunResult run = run_program(program->path, {"A"}, folder.path(), options);
+    EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, banner(*program) + opening(folder, "A", *program) +
                            lines({"Could not write " + folder / picture}));
     EXPECT_EQ(folder.read(picture), earlier);
