@@ -27,6 +27,10 @@ bool Capture::refuse(std::string_view why) {
   return false;
 }
 
+bool Capture::refuse(Refusal refusal) {
+  return refuse(" " + std::string(refusal_text(refusal)));
+}
+
 bool Capture::read_in_full() {
   if (!input_.broken()) return true;
   if (!read_failure_shown_) console_line("Could not read " + shown_name(name_));
@@ -44,13 +48,14 @@ bool Capture::examine(const OpeningTexts& texts) {
   input_.read(header, sizeof header);
   if (!read_in_full()) return false;
   if (input_.failed()) std::fill(std::begin(header), std::end(header), 0);  // no header at all
-  if (header[0] != signature[0] || header[1] != signature[1]) {
-    console_line(shown + " is not a Glimmet .GLT file !");
+  const Refusal verdict = judge_header(header);
+  if (verdict == Refusal::not_a_capture) {
+    console_line(shown + " " + std::string(refusal_text(verdict)));
     return false;
   }
   version_ = header[2] + 256u * header[3];
-  if (version_ > newest_version) {
-    refuse(" was created using a newer version of Glimmet");
+  if (verdict == Refusal::newer_version) {
+    refuse(verdict);
     console_line(std::string("You should use the corresponding version of ")
                      .append(texts.program)
                      .append("."));
@@ -64,31 +69,23 @@ bool Capture::examine(const OpeningTexts& texts) {
     return refuse(" would be overwritten by its own picture.");
   }
   if (!may_write_picture(picture_name_)) return false;
-  if (input_.size() < registers_end) return refuse(" is truncated.");
+  if (input_.size() < registers_end) return refuse(Refusal::truncated);
   input_.read(registers_.bytes.data(), register_block_size);
   if (!read_in_full()) return false;
-  layout_ = classify(registers_);
-  if (layout_ == Layout::unsupported) {
+  Shape shape;
+  const Refusal layout_verdict = judge_registers(registers_, shape);
+  layout_ = shape.layout;
+  geometry_ = shape.geometry;
+  if (layout_verdict == Refusal::unsupported_layout) {
     for (std::string_view line : texts.unsupported) console_line(line);
     return false;
   }
-  geometry_ = capture::geometry(registers_, layout_);
-  if (geometry_.width == 0) return refuse(" holds no picture (its line width is 0).");
+  if (layout_verdict == Refusal::no_width) return refuse(layout_verdict);
   if (truncated()) {
     console_line("Warning: the file " + shown +
                  " is truncated; the missing part is shown in colour 0.");
   }
   return true;
-}
-
-std::array<unsigned char, 768> rgb_bytes(const ColourTable& table) {
-  std::array<unsigned char, 768> bytes;
-  for (unsigned i = 0; i < table.size(); ++i) {
-    bytes[3 * i] = static_cast<unsigned char>(table[i].red * 4);
-    bytes[3 * i + 1] = static_cast<unsigned char>(table[i].green * 4);
-    bytes[3 * i + 2] = static_cast<unsigned char>(table[i].blue * 4);
-  }
-  return bytes;
 }
 
 ColourTable Capture::read_colour_table() {

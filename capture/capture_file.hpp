@@ -25,6 +25,7 @@
 #include <string_view>
 
 #include "capture/conversion.hpp"
+#include "capture/picture_from_bytes.hpp"
 #include "capture/video_memory.hpp"
 #include "platform/file_stream.hpp"
 
@@ -42,15 +43,6 @@ struct OpeningTexts {
   std::string_view extension;                     // of the picture: "GIF"
   std::span<const std::string_view> unsupported;  // the lines for a layout it cannot convert
 };
-
-struct Colour {
-  std::uint8_t red, green, blue;  // 0..63
-};
-using ColourTable = std::array<Colour, 256>;
-
-// The table as 8-bit red, green, blue, each 6-bit value x 4 (0..63 become 0..252): the GIF's
-// colour table and the PNG's palette.
-std::array<unsigned char, 768> rgb_bytes(const ColourTable& table);
 
 // "C:\CAPS\A.GLT" gives "C:\CAPS\A.GIF": the cut is made at the last '.' of the file's own
 // name; a name without one gets "." and the extension appended. With a `folder` (ending in a
@@ -92,6 +84,7 @@ class Capture {
 
  private:
   bool refuse(std::string_view why);
+  bool refuse(Refusal refusal);  // "The file <name> " and the reason's words
 
   std::string name_, picture_folder_, picture_name_;
   platform::InputFile input_;

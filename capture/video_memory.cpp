@@ -33,11 +33,10 @@ Location locate(Layout layout, std::uint16_t width, std::uint16_t x, std::uint16
   return {x % 4u, static_cast<std::uint16_t>(width / 4 * y + x / 4)};
 }
 
-PlaneStore::PlaneStore(platform::InputFile& input) {
-  for (platform::Block& half : halves_) {
-    half = platform::obtain_block(half_size);
-    input.read(half.get(), half_size);
-  }
+PlaneHalves PlaneStore::halves() const {
+  PlaneHalves halves;
+  for (unsigned half = 0; half < halves.size(); ++half) halves[half] = halves_[half].get();
+  return halves;
 }
 
 // In both layouts the four pixels 4k..4k+3 of a row lie at one offset, in planes 0..3 (the width
@@ -57,7 +56,7 @@ void Picture::row(std::uint16_t y, std::uint8_t* out) const {
     const unsigned run = std::min(groups, (run_end - address + step - 1) / step);
     const std::uint8_t* p[4];
     for (unsigned plane = 0; plane < 4; ++plane) {
-      p[plane] = planes_.half(plane, offset >> 15) + (offset & 0x7FFF);
+      p[plane] = halves_[plane * 2 + (offset >> 15)] + (offset & 0x7FFF);
     }
     for (unsigned k = 0, at = 0; k < run; ++k, at += step, out += 4) {
       out[0] = p[0][at];

@@ -39,7 +39,10 @@ struct Location {
 Location locate(Layout layout, std::uint16_t width, std::uint16_t x, std::uint16_t y);
 
 // The four planes as eight 32 KB halves, in file order: plane 0 low, plane 0 high, plane 1 low...
-// A store exists only loaded: it is read from the file as it is made.
+using PlaneHalves = std::array<const std::uint8_t*, 8>;
+
+// The halves read from a capture file. A store exists only loaded: it is read from the file as it
+// is made.
 class PlaneStore {
  public:
   static constexpr unsigned half_size = 32768;
@@ -52,23 +55,23 @@ class PlaneStore {
   std::uint8_t fetch(unsigned plane, std::uint16_t offset) const {
     return halves_[(plane % 4) * 2 + (offset >> 15)][offset & 0x7FFF];
   }
-  // The 32 KB half of `plane` that holds offsets half x 32768 and up.
-  const std::uint8_t* half(unsigned plane, unsigned half) const {
-    return halves_[plane * 2 + half].get();
-  }
+  PlaneHalves halves() const;
 
  private:
   std::array<platform::Block, 8> halves_;
 };
 
+// The picture over the halves of a plane store, or over halves held elsewhere (in memory).
 class Picture {
  public:
+  Picture(Layout layout, Geometry geometry, const PlaneHalves& halves)
+      : layout_(layout), geometry_(geometry), halves_(halves) {}
   Picture(Layout layout, Geometry geometry, const PlaneStore& planes)
-      : layout_(layout), geometry_(geometry), planes_(planes) {}
+      : Picture(layout, geometry, planes.halves()) {}
   Geometry geometry() const { return geometry_; }
   std::uint8_t pixel(std::uint16_t x, std::uint16_t y) const {
     const Location at = locate(layout_, geometry_.width, x, y);
-    return planes_.fetch(at.plane, at.offset);
+    return halves_[(at.plane % 4) * 2 + (at.offset >> 15)][at.offset & 0x7FFF];
   }
   // Row y, left to right, into `out` (geometry().width bytes): the same bytes as pixel(x, y).
   void row(std::uint16_t y, std::uint8_t* out) const;
@@ -76,7 +79,7 @@ class Picture {
  private:
   Layout layout_;
   Geometry geometry_;
-  const PlaneStore& planes_;
+  PlaneHalves halves_;
 };
 
 }  // namespace capture

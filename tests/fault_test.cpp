@@ -207,6 +207,36 @@ TEST(Faults, OutOfMemoryAtEachAllocationStopsWith203AndLosesNothing) {
   }
 }
 
+// In memory, as the image viewers read a capture, running out is a reason like any other: each
+// allocation failing in turn gives "out of memory" and a normal end, never the programs' stop.
+TEST(Faults, OutOfMemoryInAPictureFromBytesIsAReason) {
+  Bytes short_capture = capture();
+  short_capture.resize(100000);
+  const struct {
+    const char* label;
+    Bytes bytes;
+    long allocations;  // the pixels, and a copy of the planes padded with zeros for a short one
+  } cases[] = {{"complete", capture(), 1}, {"short", short_capture, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempFolder folder, counter;
+    folder.write("A.GLT", c.bytes);
+    RunOptions counting;
+    counting.environment = {{"GLT_COUNT_ALLOCATIONS", counter / "count"}};
+    const RunResult full = run_program(READ_IN_MEMORY, {folder / "A.GLT"}, folder.path(), counting);
+    EXPECT_EQ(full.out, "320x204");
+    const Bytes count = counter.read("count");
+    ASSERT_EQ(std::stol(std::string(count.begin(), count.end())), c.allocations);
+    for (long failing = 1; failing <= c.allocations; ++failing) {
+      RunOptions options;
+      options.environment = {{"GLT_FAIL_ALLOCATION", std::to_string(failing)}};
+      const RunResult run = run_program(READ_IN_MEMORY, {folder / "A.GLT"}, folder.path(), options);
+      EXPECT_EQ(run.status, 0) << "allocation " << failing;
+      EXPECT_EQ(run.out, "cannot be read: out of memory.") << "allocation " << failing;
+    }
+  }
+}
+
 // A quiet run that runs out of memory shows the lines of the capture it stops in, which it held
 // back, before the report: what went wrong is never hidden.
 TEST(Faults, OutOfMemoryInAQuietRunShowsTheCaptureItStopsIn) {

@@ -6,7 +6,9 @@
 #   The Debian package glt-converters, built from a copy of SOURCE by dpkg-buildpackage: its files,
 #   lintian's verdict on the .changes, and, as root, installed with dpkg, every installed program
 #   converting a sample into the picture the build's own program makes, then removed without a
-#   trace.
+#   trace. Beside it glt-converters-desktop: its files and dependencies, and, installed, the
+#   loader and the MIME type taken in by the system's triggers, a capture typed and thumbnailed as
+#   a user's session sees it, by GNOME's thumbnail factory too, and nothing left once removed.
 # tests/install_test.sh zip BUILD SOURCE VERSION PROGRAM...
 #   The zip of a Windows build: unpacked, it holds the programs, their manual pages as text, the
 #   README, the licence and the copyright, and each program in it converts a sample under wine.
@@ -128,34 +130,102 @@ describes_programs() {
   done
 }
 
-# installed_and_removed DEB: dpkg installs it, the programs on the PATH's /usr/bin convert, and
-# dpkg removes it, leaving none of its files. Skipped where it would touch a user's own install.
+# installed_and_removed DEB PACKAGE INSTALLED [REMOVED]: dpkg installs the package, INSTALLED checks
+# it in place, dpkg removes it, leaving none of its files, and REMOVED checks what is left. Skipped
+# where it would touch a user's own install.
 installed_and_removed() {
+  local deb=$1 name=$2 installed=$3 removed=${4:-true}
   if [ "$(id -u)" -ne 0 ]; then
-    echo "skipped installing the package: needs root"
+    echo "skipped installing $name: needs root"
     return
   fi
-  if dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed"; then
-    echo "skipped installing the package: $package is installed on this machine, and stays as it is"
+  if dpkg-query -W -f='${Status}' "$name" 2>/dev/null | grep -q "ok installed"; then
+    echo "skipped installing $name: it is installed on this machine, and stays as it is"
     return
   fi
   exec 9>/var/lock/glt-converters-package-test  # one run at a time installs it on this machine
   flock 9
   local files path
-  files=$(dpkg-deb -c "$1" | awk '{ sub(/^\./, "", $6); print $6 }' | grep -v '/$')
+  files=$(dpkg-deb -c "$deb" | awk '{ sub(/^\./, "", $6); print $6 }' | grep -v '/$')
   for path in $files; do [ ! -e "$path" ] || fail "$path is there before the package"; done
-  dpkg -i "$1" >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; fail "dpkg -i"; }
+  dpkg -i "$deb" >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; fail "dpkg -i"; }
   for path in $files; do
-    dpkg -L "$package" | grep -qx "$path" || fail "dpkg -L does not list $path"
+    dpkg -L "$name" | grep -qx "$path" || fail "dpkg -L does not list $path"
     [ -e "$path" ] || fail "$path is not installed"
   done
+  "$installed"
+  dpkg -r "$name" >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; fail "dpkg -r"; }
+  if dpkg -L "$name" >/dev/null 2>&1; then fail "dpkg still lists $name after dpkg -r"; fi
+  for path in $files; do [ ! -e "$path" ] || fail "$path is left after dpkg -r"; done
+  "$removed"
+  flock -u 9
+  echo "$name installs, works and is removed without a trace"
+}
+
+programs_installed() {
   converts /usr/bin ""
   man -w glt2gif 2>/dev/null | grep -q "^/usr/share/man/man1/glt2gif.1.gz$" || fail "man finds no glt2gif(1)"
-  dpkg -r "$package" >"$work/dpkg.log" 2>&1 || { cat "$work/dpkg.log"; fail "dpkg -r"; }
-  if dpkg -L "$package" >/dev/null 2>&1; then fail "dpkg still lists $package after dpkg -r"; fi
-  for path in $files; do [ ! -e "$path" ] || fail "$path is left after dpkg -r"; done
-  flock -u 9
-  echo "the package installs, converts and is removed without a trace"
+}
+
+# The system's GdkPixbuf loader cache, and whether it lists the loader "glt".
+loader_cache() { echo "/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/gdk-pixbuf-2.0/2.10.0/loaders.cache"; }
+cache_lists_glt() { grep -q '^"glt" ' "$(loader_cache)"; }
+mime_knows_glt() { grep -qx image/x-glt /usr/share/mime/types; }
+
+# The triggers of GdkPixbuf and shared-mime-info have taken the loader and the MIME type in; the
+# desktop, as any user's session has it, sees a capture as image/x-glt and thumbnails it.
+desktop_installed() {
+  cache_lists_glt || fail "the trigger did not put the loader in $(loader_cache)"
+  mime_knows_glt || fail "the trigger did not put image/x-glt in the MIME database"
+  mkdir -p "$work/desktop"
+  cp "$source/samples/SUNSET.GLT" "$work/desktop/shot"
+  local type
+  type=$(env -u XDG_DATA_HOME -u XDG_DATA_DIRS -u GDK_PIXBUF_MODULE_FILE \
+    gio info -a standard::content-type "$work/desktop/shot" | sed -n 's/^ *standard::content-type: //p')
+  [ "$type" = image/x-glt ] || fail "gio sees the capture as $type"
+  env -u GDK_PIXBUF_MODULE_FILE gdk-pixbuf-thumbnailer -s 128 "$work/desktop/shot" "$work/desktop/thumb.png" ||
+    fail "gdk-pixbuf-thumbnailer"
+  [ "$(pngtopam "$work/desktop/thumb.png" | head -c 2)" = P6 ] || fail "the thumbnail is no RGB picture"
+  local made status=0
+  made=$(env -u XDG_DATA_HOME -u XDG_DATA_DIRS -u GDK_PIXBUF_MODULE_FILE \
+    /usr/bin/python3 "$source/tests/desktop/gnome_thumbnail.py" "$work/desktop/shot") || status=$?
+  case $status in
+    0)
+      [ "$made" = "128 82" ] || fail "GNOME's thumbnail factory made a thumbnail of $made"
+      echo "GNOME's thumbnail factory made the capture's thumbnail in its sandbox: $made"
+      ;;
+    77) echo "skipped GNOME's thumbnail factory: $made" ;;
+    *) fail "GNOME's thumbnail factory: $made" ;;
+  esac
+}
+
+desktop_removed() {
+  if cache_lists_glt; then fail "the loader is still in $(loader_cache)"; fi
+  if mime_knows_glt; then fail "image/x-glt is still in the MIME database"; fi
+}
+
+# The desktop's package: its own dependencies, which the programs' package does not take on, and
+# no maintainer script: the triggers of GdkPixbuf and shared-mime-info do the work.
+check_desktop_deb() {
+  local deb=$1 programs_deb=$2 path
+  has "$deb"
+  [ "$(dpkg-deb -f "$deb" Package)" = "$package-desktop" ] || fail "desktop package name"
+  dpkg-deb -f "$deb" Depends | grep -q libgdk-pixbuf || fail "the desktop package lacks GdkPixbuf"
+  dpkg-deb -f "$deb" Depends | grep -q libqt5gui5 || fail "the desktop package lacks Qt 5"
+  if dpkg-deb -f "$programs_deb" Depends | grep -E -q "gdk-pixbuf|qt5"; then
+    fail "the programs' package depends on the desktop's libraries"
+  fi
+  dpkg-deb -e "$deb" "$work/desktop-control"
+  [ "$(ls "$work/desktop-control" | sort | tr '\n' ' ')" = "control md5sums " ] ||
+    fail "the desktop package has maintainer scripts: $(ls "$work/desktop-control")"
+  dpkg -x "$deb" "$work/desktop-root"
+  for path in usr/share/mime/packages/glt-converters.xml usr/share/thumbnailers/glt.thumbnailer \
+    "usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/gdk-pixbuf-2.0/2.10.0/loaders/libpixbufloader-glt.so" \
+    "usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/qt5/plugins/imageformats/libglt.so" \
+    "usr/share/doc/$package-desktop/copyright"; do
+    has "$work/desktop-root/$path"
+  done
+  echo "the desktop's Debian package is sound"
 }
 
 check_deb() {
@@ -184,7 +254,10 @@ check_deb() {
   converts "$work/root/usr/bin" ""
   dpkg-deb -f "$deb" Depends | grep -q zlib1g || fail "the package depends on zlib"
   echo "the Debian package is sound"
-  installed_and_removed "$deb"
+  local desktop_deb=$work/${package}-desktop_${version}_$(dpkg --print-architecture).deb
+  check_desktop_deb "$desktop_deb" "$deb"
+  installed_and_removed "$deb" "$package" programs_installed
+  installed_and_removed "$desktop_deb" "$package-desktop" desktop_installed desktop_removed
 }
 
 check_zip() {
