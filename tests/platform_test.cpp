@@ -517,13 +517,16 @@ TEST(SystemFile, RenameNewReplacesNothing) {
 // A file that cannot be remembered as unfinished is not written at all: no stop could remove it.
 TEST(UnfinishedFiles, AFileThatCannotBeRememberedIsNotWritten) {
   TempFolder folder;
-  EXPECT_EQ(platform::remember_unfinished(platform::system::no_handle, std::string(4096, 'x')),
+  using platform::system::no_handle;
+  EXPECT_EQ(platform::remember_unfinished(no_handle, {no_handle, std::string(4096, 'x')}),
             platform::not_remembered)
-      << "a path longer than the room for it";
+      << "a name longer than the room for it";
+  EXPECT_EQ(platform::remember_unfinished(no_handle, {}), platform::not_remembered)
+      << "no place: a folder on the way could not be reached";
   std::vector<platform::UnfinishedSlot> taken;
   for (int i = 0;; ++i) {
     const platform::UnfinishedSlot slot =
-        platform::remember_unfinished(platform::system::no_handle, folder / std::to_string(i));
+        platform::remember_unfinished(no_handle, {no_handle, folder / std::to_string(i)});
     if (slot == platform::not_remembered) break;
     taken.push_back(slot);
   }
