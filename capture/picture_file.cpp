@@ -14,6 +14,18 @@ void report_unwritten(const std::string& picture) {
   console_line("Could not write " + platform::shown_name(picture));
 }
 
+void report_capture(const std::string& picture) {
+  console_line("The file " + platform::shown_name(picture) + " is a capture; it is not replaced.");
+}
+
+bool is_capture(const FileStart& start) {
+  return start.found == FileStart::Found::file && start.bytes == signature;
+}
+
+bool is_capture(const std::string& name) {
+  return is_capture(platform::read_start(name, signature.size()));
+}
+
 }  // namespace
 
 bool may_write_picture(const std::string& picture) {
@@ -22,26 +34,34 @@ bool may_write_picture(const std::string& picture) {
     report_unwritten(picture);
     return false;
   }
-  const std::string shown = platform::shown_name(picture);
-  if (start.found == FileStart::Found::file && start.bytes == signature) {
-    console_line("The file " + shown + " is a capture; it is not replaced.");
+  if (is_capture(start)) {
+    report_capture(picture);
     return false;
   }
   if (platform::written_by_this_process(picture)) {
-    console_line("The picture " + shown +
+    console_line("The picture " + platform::shown_name(picture) +
                  " was made from another capture in this run; it is not replaced.");
     return false;
   }
   return true;
 }
 
-bool created(const platform::OutputFile& picture) {
+bool created(platform::OutputFile& picture) {
+  if (!picture.failed() && is_capture(picture.target())) {
+    report_capture(picture.target());
+    picture.abandon();
+    return false;
+  }
   if (picture.failed()) report_unwritten(picture);
   return !picture.failed();
 }
 
 void report_unwritten(const platform::OutputFile& picture) {
-  report_unwritten(picture.target());
+  if (picture.target_changed() && is_capture(picture.target())) {
+    report_capture(picture.target());
+  } else {
+    report_unwritten(picture.target());
+  }
 }
 
 bool commit_after_progress(platform::OutputFile& picture) {

@@ -16,14 +16,17 @@ namespace capture {
 bool may_write_picture(const std::string& picture);
 
 // Whether the picture's temporary file was made; when it was not, the line that says so: "Could
-// not write <picture>".
-bool created(const platform::OutputFile& picture);
+// not write <picture>". A capture put at the picture's name since may_write_picture() looked is
+// not replaced either: the picture is given up with the capture's line.
+bool created(platform::OutputFile& picture);
 
-// The line for a picture that could not be written: "Could not write <picture>".
+// The line for a picture that could not be written: "Could not write <picture>", or, when a
+// capture was put at its name while it was written, "The file <picture> is a capture; it is not
+// replaced.".
 void report_unwritten(const platform::OutputFile& picture);
 
 // Puts a picture whose compression showed its progress in place, and ends the progress line:
-// "Done.", or "Failed." and the "Could not write" line. True when the picture is in place.
+// "Done.", or "Failed." and the line report_unwritten() gives. True when the picture is in place.
 bool commit_after_progress(platform::OutputFile& picture);
 
 }  // namespace capture

@@ -64,12 +64,11 @@ void drop_last_character(std::string& name) {
 // no other process is likely to pick at the same moment. Where that would pass the system's limit
 // for a name, the target's name is cut short, by whole characters from its end, so that a
 // temporary file left behind still shows which file it was to become.
-std::string temporary_name(const std::string& target, unsigned attempt) {
-  static unsigned counter = 0;
-  const unsigned long mix = system::unique_number() ^ (++counter << 16) ^ attempt;
+std::string temporary_name(const std::string& target) {
+  const unsigned long number = system::unique_number();
   static const char digits[] = "0123456789abcdef";
   std::string suffix = "~";
-  for (int shift = 20; shift >= 0; shift -= 4) suffix += digits[(mix >> shift) & 0xF];
+  for (int shift = 20; shift >= 0; shift -= 4) suffix += digits[(number >> shift) & 0xF];
   const std::size_t cut = name_start(target);
   const std::string folder = target.substr(0, cut);
   std::string name = target.substr(cut);
@@ -78,24 +77,31 @@ std::string temporary_name(const std::string& target, unsigned attempt) {
   return folder + name + suffix;
 }
 
-// A new, empty temporary file beside the target, remembered as unfinished, with the permission
-// bits of an earlier file of the target's name; fails when the rename could not or may not
-// replace what is there: a folder, or a file the user may not write. The name is made before the
-// file, and nothing is allocated between creating and remembering it, so that neither an
-// interruption nor memory running out can fall between the two.
-system::Handle create_beside(const std::string& target, std::string& temporary) {
+// A new, empty temporary file beside the target, remembered as unfinished, with the owner and
+// permission bits of an earlier file of the target's name, which `earlier` describes; fails when
+// the rename could not or may not replace what is there (a folder, or a file the user may not
+// write) or when the file cannot be remembered. A name already taken, by a file left behind, say,
+// leads to the next. The name is made before the file, and nothing is allocated between creating
+// and remembering it, so that neither an interruption nor memory running out can fall between
+// the two.
+system::Handle create_beside(const std::string& target, std::string& temporary,
+                             system::Earlier& earlier, UnfinishedSlot& slot) {
   if (system::is_folder(target)) return system::no_handle;
-  const system::Earlier earlier = system::earlier_file(target);
+  earlier = system::earlier_file(target);
   if (!earlier.replaceable) return system::no_handle;
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
-    temporary = temporary_name(target, attempt);
+    temporary = temporary_name(target);
     bool exists = false;
     const InterruptionsHeld held;
     const system::Handle handle = system::create_new(temporary, exists);
     if (handle != system::no_handle) {
-      remember_unfinished(handle, temporary);
-      if (earlier.has_mode) system::set_mode(handle, earlier.mode);
-      return handle;
+      slot = remember_unfinished(handle, temporary);
+      if (slot != not_remembered) {
+        system::take_over(handle, earlier);
+        return handle;
+      }
+      system::close_and_remove(handle, temporary.c_str());  // a file no stop could remove
+      break;
     }
     if (!exists) break;
   }
@@ -140,7 +146,7 @@ FileStart read_start(const std::string& name, std::size_t count) {
 
 OutputFile::OutputFile(std::string target)
     : buffer_(obtain_block(stream_buffer_size)), target_(std::move(target)) {
-  handle_ = create_beside(target_, temporary_);
+  handle_ = create_beside(target_, temporary_, earlier_, slot_);
   if (handle_ == system::no_handle) {
     failed_ = true;
     return;
@@ -184,31 +190,57 @@ void OutputFile::seek(std::uint64_t position) {
   if (!failed_ && !system::seek(handle_, position)) failed_ = true;
 }
 
+// The picture's identity joins the written files before the rename, as that may allocate: once
+// the picture is in place, nothing is left that can fail.
 bool OutputFile::commit() {
   drain();
   if (handle_ == system::no_handle) return false;
-  const system::Handle remembered = handle_;
-  bool done = system::close(handle_) && !failed_;
+  if (identity_) written_files().insert(*identity_);
+  unfinished_closed(slot_);
+  const bool closed = system::close(handle_);
   handle_ = system::no_handle;
-  done = done && system::replace(temporary_, target_);
-  failed_ = !done;
-  if (done) temporary_.clear();  // it is the target now
-  if (done && identity_) written_files().insert(*identity_);
+  if (!closed || failed_ || !put_in_place()) {
+    if (identity_) written_files().erase(*identity_);
+    abandon();
+    return false;
+  }
+  temporary_.clear();  // it is the target now
+  forget_unfinished(slot_);
+  slot_ = not_remembered;
+  return true;
+}
+
+// What is at the target's name is looked at once more: the earlier file may be replaced only if
+// it is still the one that was there when the temporary file was made, and where there was none,
+// nothing that has appeared since is replaced.
+bool OutputFile::put_in_place() {
+  const system::Entry now = system::entry_at(target_);
+  if (earlier_.entry.present && now.present) {
+    changed_ = now != earlier_.entry;
+    return !changed_ && system::replace(temporary_, target_);
+  }
+  bool taken = false;
+  const bool placed = system::rename_new(temporary_, target_, taken);
+  changed_ = taken;
+  return placed;
+}
+
+void OutputFile::abandon() {
+  failed_ = true;
   discard();
-  forget_unfinished(remembered);
-  return done;
 }
 
 // The temporary file is forgotten only once it is gone: until then a stop removes it.
 void OutputFile::discard() {
-  const system::Handle remembered = handle_;
   if (handle_ != system::no_handle) {
+    unfinished_closed(slot_);
     system::close(handle_);
     handle_ = system::no_handle;
   }
   if (!temporary_.empty()) system::remove(temporary_);
   temporary_.clear();
-  if (remembered != system::no_handle) forget_unfinished(remembered);
+  forget_unfinished(slot_);
+  slot_ = not_remembered;
 }
 
 }  // namespace platform

@@ -7,11 +7,13 @@
 // broken as well.
 //
 // Writing: bytes go to a new temporary file beside the target and reach the target's name only
-// through commit(), after every byte has been written. Any failure sets the
-// status, later writes are ignored, and the temporary file is removed: an earlier file of the
-// target's name is never touched by a failed conversion. The new file takes the permission bits of
-// the earlier one; an earlier file that the user may not write is not replaced (the stream fails
-// at once), nor is a folder. A link at the target's name is replaced by the new file.
+// through commit(), after every byte has been written. Any failure sets the status, later writes
+// are ignored, and the temporary file is removed: an earlier file of the target's name is never
+// touched by a failed conversion. The new file takes the permission bits of the earlier one, its
+// group where the user may set it and its owner when the superuser runs the program; an earlier
+// file that the user may not write is not replaced (the stream fails at once), nor is a folder.
+// A link at the target's name is replaced by the new file. A file put at the target's name while
+// the stream was written, or changed there meanwhile, is never replaced.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +24,7 @@
 #include "platform/byte_sink.hpp"
 #include "platform/memory.hpp"
 #include "platform/system_file.hpp"
+#include "platform/unfinished_files.hpp"
 
 namespace platform {
 
@@ -69,17 +72,25 @@ class OutputFile final : public ByteSink {
   // Puts the finished file in place under the target's name; false if any step failed, in which
   // case nothing of this stream is left on disk.
   bool commit();
+  // True when commit() found at the target's name another file than the one there when the
+  // stream was made, or one where there was none; it then left that file as it is.
+  bool target_changed() const { return changed_; }
+  // Gives the picture up: the stream fails and its temporary file is removed.
+  void abandon();
 
  private:
   void drain();
+  bool put_in_place();
   void discard();
 
   Block buffer_;
   std::string target_, temporary_;
   system::Handle handle_ = system::no_handle;
+  UnfinishedSlot slot_ = not_remembered;
+  system::Earlier earlier_;
   std::optional<system::Identity> identity_;
   std::size_t fill_ = 0;
-  bool failed_ = false;
+  bool failed_ = false, changed_ = false;
 };
 
 // True when both names lead to one existing file (a link, another spelling of the same name).

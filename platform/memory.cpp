@@ -5,6 +5,7 @@
 #include <new>
 
 #include "platform/console.hpp"
+#include "platform/process.hpp"
 #include "platform/unfinished_files.hpp"
 
 namespace platform {
@@ -19,7 +20,11 @@ Block obtain_block(std::size_t size) {
   return Block(block);
 }
 
+// Interruptions wait from here on, and the process ends before they may run: an interruption
+// falling while a file is being removed would otherwise find its slot already empty and end the
+// process before the file is gone.
 void stop_out_of_memory() {
+  const InterruptionsHeld held;
   remove_unfinished();
   console_write(console_end_hold());  // a quiet batch's lines for the capture that stops here
   console_line("Out of memory: the conversion stops here.");

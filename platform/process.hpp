@@ -11,13 +11,15 @@ namespace platform {
 // converters open can take its place and receive console text. Called before anything else.
 void open_missing_standard_streams();
 
-// An interruption (Ctrl+C, a termination request, a closed terminal) removes the temporary file
-// of the picture being written and then ends the process as that interruption would have. One
-// the caller already had ignored stays ignored, as under nohup.
+// An interruption, any signal or console event that would end the process (Ctrl+C, a termination
+// request, a closed terminal, SIGUSR1, a CPU time limit, a crash), removes the temporary file of
+// the picture being written and then ends the process as that interruption would have. One the
+// caller already had ignored stays ignored, as under nohup.
 void remove_unfinished_on_interruption();
 
 // While one lives, an interruption waits: a temporary file is created and remembered as
-// unfinished in one step, so that no interruption falls between the two. Not nested.
+// unfinished in one step, so that no interruption falls between the two. Not nested, but for the
+// out-of-memory stop, which may come inside one and never returns.
 class InterruptionsHeld {
  public:
   InterruptionsHeld();

@@ -23,22 +23,36 @@ Handle create_new(const std::string& name, bool& exists);
 // True when `name` is a folder.
 bool is_folder(const std::string& name);
 
-// What replacing the file at `name` must respect. The name itself is looked at, not what a link
-// there leads to: a link is replaced by the new file, which keeps the default mode.
-struct Earlier {
-  bool replaceable = true;  // false: a file there that the user may not write
-  bool has_mode = false;    // true: a file of its own is there, with these permission bits
-  unsigned mode = 0;        // read, write and execute for owner, group and others
-};
-Earlier earlier_file(const std::string& name);
-// Best effort: a file system without permission bits keeps its own.
-void set_mode(Handle handle, unsigned mode);
-
 // A file's identity: the same for every name that leads to it.
 struct Identity {
   std::uint64_t volume = 0, index = 0;
   auto operator<=>(const Identity&) const = default;
 };
+// What is at a name itself, a link not followed, as far as telling whether it changed: the
+// identity, the size and the time of the last change.
+struct Entry {
+  bool present = false;
+  Identity identity;
+  std::int64_t size = 0, changed = 0;  // changed: in the system's own units
+  bool operator==(const Entry&) const = default;
+};
+Entry entry_at(const std::string& name);
+
+// What replacing the file at `name` must respect. The name itself is looked at, not what a link
+// there leads to: a link is replaced by the new file, which keeps the default mode and owner.
+struct Earlier {
+  bool replaceable = true;  // false: a file there that the user may not write
+  bool own_file = false;    // true: a file of its own is there, with this mode, owner and group
+  unsigned mode = 0;        // read, write and execute for owner, group and others
+  unsigned owner = 0, group = 0;
+  Entry entry;  // what was at the name, to be looked at again before it is replaced
+};
+Earlier earlier_file(const std::string& name);
+// Gives the new file the earlier one's group where the user may set it (a member of that group),
+// its owner too when the program runs as the superuser, then its permission bits. Best effort: a
+// file system without owners or permission bits keeps its own.
+void take_over(Handle handle, const Earlier& earlier);
+
 bool identity(Handle handle, Identity& out);
 bool identity(const std::string& name, Identity& out);  // a link followed
 
@@ -58,8 +72,12 @@ bool seek(Handle handle, std::uint64_t position);
 std::int64_t size(Handle handle);  // -1 on error
 bool close(Handle handle);
 bool replace(const std::string& from, const std::string& to);
+// Renames `from` to `to` only if nothing is at `to`, in one step that nothing appearing meanwhile
+// can slip into; `taken` when something is there.
+bool rename_new(const std::string& from, const std::string& to, bool& taken);
 void remove(const std::string& name);
-// Closes the handle and removes the file at `path`: async-signal-safe, allocates nothing.
+// Closes the handle (unless it is no_handle) and removes the file at `path`: async-signal-safe,
+// allocates nothing.
 void close_and_remove(Handle handle, const char* path) noexcept;
 
 }  // namespace platform::system

@@ -9,12 +9,19 @@
 
 namespace platform {
 
+// Where a file is remembered, from remember_unfinished() to forget_unfinished().
+using UnfinishedSlot = int;
+constexpr UnfinishedSlot not_remembered = -1;
+
 // Remembers an open temporary file until forget_unfinished(); the path is copied now, so that
-// removing it later needs no memory.
-void remember_unfinished(system::Handle handle, const std::string& path);
-// Called once the file has been put in place or removed. Until then a stop still removes it;
-// closing its handle again at that point is harmless, as the process is ending.
-void forget_unfinished(system::Handle handle);
+// removing it later needs no memory. not_remembered when it cannot be: a path too long for the
+// room kept for it, or every slot taken; the caller must then not write the file.
+UnfinishedSlot remember_unfinished(system::Handle handle, const std::string& path);
+// Called just before the file's handle is closed: from then on a stop only removes the file.
+void unfinished_closed(UnfinishedSlot slot);
+// Called once the file has been put in place or removed. Until then a stop still removes it
+// (a file already renamed is no longer there to remove).
+void forget_unfinished(UnfinishedSlot slot);
 
 // Closes and removes every file still remembered. Allocates nothing and takes no lock, so that a
 // signal handler, or on Windows the console's control handler on its own thread, may call it

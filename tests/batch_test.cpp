@@ -579,6 +579,14 @@ TEST(Batch, NeverReplacesACaptureNorAPictureMadeInThisRun) {
        converts("a.GLT", "a.{EXT}") +
            refused("b.GLT", "b.{EXT}", "The picture {}/b.{EXT} " + made_before),
        {"a.{EXT}"}},
+      {"a link to itself at the picture's name",
+       [](const TempFolder& folder) {
+         folder.write("B.GLT", standard_capture());
+         std::filesystem::create_symlink("B.{EXT}", folder / "B.{EXT}");
+       },
+       "B",
+       refused("B.GLT", "B.{EXT}", "Could not write {}/B.{EXT}"),
+       {}},
       {"a FIFO at the picture's name",
        [](const TempFolder& folder) {
          folder.write("B.GLT", standard_capture());
@@ -619,8 +627,9 @@ TEST(Batch, LongNamesConvert) {
   run_folder_rows(rows);
 }
 
-// Each control character of a name is shown as '?' in every line; the file is still read, and
-// its picture written, under the name's own bytes.
+// Each control character of a name, and each format character that reorders or hides text, is
+// shown as '?' in every line; the file is still read, and its picture written, under the name's
+// own bytes.
 TEST(Batch, ControlCharactersOfNamesAreShownAsQuestionMarks) {
   struct Case {
     const char* stem;
@@ -629,7 +638,9 @@ TEST(Batch, ControlCharactersOfNamesAreShownAsQuestionMarks) {
       {"X\x7FY", "X?Y"},  // DEL
       {"X\xC2\x9B"
        "2J\xC2\x85\xC3\xA9",
-       "X?2J?\xC3\xA9"},  // CSI and NEL in UTF-8, é kept
+       "X?2J?\xC3\xA9"},        // CSI and NEL in UTF-8, é kept
+      {"x\u202EFIG", "x?FIG"},  // RIGHT-TO-LEFT OVERRIDE: would show as xGIF.GLT...
+      {"X\u2066Y\u2069\u200F\u061C", "X?Y???"},
 #ifndef _WIN32  // Windows names hold no characters below U+0020, and no bytes that are not UTF-8
       {"X\x1B[2J\x1B]0;title\x07", "X?[2J?]0;title?"},
       {"X\r\nY", "X??Y"},
@@ -874,6 +885,18 @@ std::vector<CommandLine> command_lines() {
       {"empty argument", {""}, {}, nothing, {"No file matches {}/.GLT."}, 1},
       {"a folder's name", {"sub/"}, {"sub/"}, nothing, {"No file matches {}/sub/*.GLT."}, 1},
       {"no capture", {"*.GLT"}, {"note.txt"}, nothing, {"No file matches {}/*.GLT."}, 1},
+      {"a control character in the mask",
+       {"\x1B[2J*"},
+       {"note.txt"},
+       nothing,
+       {"No file matches {}/?[2J*.GLT."},
+       1},
+      {"a format character in the mask",
+       {"x\u202E*"},
+       {"note.txt"},
+       nothing,
+       {"No file matches {}/x?*.GLT."},
+       1},
       {"name without extension",
        {"shot."},
        shots,

@@ -12,6 +12,7 @@
 #include "tests/support/folder_entries.hpp"
 #include "tests/support/programs.hpp"
 #include "tests/support/run_program.hpp"
+#include "tests/support/slowed_calls.hpp"
 #include "tests/support/temp_folder.hpp"
 
 namespace {
@@ -183,7 +184,16 @@ TEST(Faults, OutOfMemoryAtEachAllocationStopsWith203AndLosesNothing) {
       EXPECT_EQ(run.out.substr(before.size()), report);
       EXPECT_TRUE(starts_with(full.out, before)) << "a normal run's text up to the report:\n"
                                                  << before;
+      // A picture in place was put there by a commit that nothing could fail after: its lines
+      // were all written.
+      const std::size_t a_end = full.out.find("Converting " + folder / "B.GLT");
       const std::set<std::string> names = folder.names();
+      if (folder.read(a_picture) != earlier) {
+        EXPECT_GE(before.size(), a_end) << "A's lines all";
+      }
+      if (names.count(b_picture) != 0) {
+        EXPECT_EQ(before, full.out) << "B's lines all";
+      }
       std::set<std::string> expected = {"A.GLT", "B.GLT", a_picture};
       if (names.count(b_picture) != 0) expected.insert(b_picture);
       EXPECT_EQ(names, expected) << "no temporary file left";
@@ -302,25 +312,67 @@ TEST(Faults, AConsoleThatGoesAwayCostsNoPicture) {
   }
 }
 
-// An interruption while the tall picture T is written, after A's picture is in place: T's
-// temporary file is removed, T's earlier picture and A's new one stay as they are, and the program
-// ends as that interruption ends a program. It is sent as soon as T's temporary file appears;
-// should it still come too late (T's picture in place, or the batch over), the run is repeated.
+// Four captures, A to D, and T, whose picture the interruption falls in: the four before it fill
+// as many slots of the registry of unfinished files as a program keeps, should it not forget
+// them. T is the tall picture where nothing slows the program (Windows), so that the interruption
+// can fall while it is written.
+std::map<std::string, Bytes> four_then_t(bool tall) {
+  std::map<std::string, Bytes> captures;
+  for (const char* base : {"A", "B", "C", "D"}) captures[std::string(base) + ".GLT"] = capture();
+  captures["T.GLT"] = tall ? tall_capture() : capture();
+  return captures;
+}
+
+#ifndef _WIN32
+// The signals whose default action ends the process and that a program can catch, but SIGPIPE and
+// SIGXFSZ, which the programs ignore as a console gone or a full disk.
+std::vector<int> interrupting_signals() {
+  std::vector<int> numbers = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGUSR1, SIGUSR2,  SIGALRM,
+                              SIGPROF, SIGIO,   SIGXCPU, SIGVTALRM, SIGPWR,  SIGSYS,   SIGTRAP,
+                              SIGABRT, SIGBUS,  SIGFPE,  SIGILL,    SIGSEGV, SIGSTKFLT};
+  numbers.push_back(SIGRTMIN);
+  numbers.push_back(SIGRTMAX);
+  return numbers;
+}
+#endif
+
+// An interruption while the picture of T is written, after the pictures of A to D are in place:
+// T's temporary file is removed, T's earlier picture and the new ones stay as they are, and the
+// program ends as that interruption ends a program. On Linux the seam names the temporary files,
+// strace holds the creation of T's and the signal is sent meanwhile: it always comes between the
+// file's creation and its registration, where a missing hold would lose it. Where nothing can
+// hold the program (Windows), the interruption is sent as soon as T's temporary file appears;
+// should it come too late (T's picture in place, or the batch over), the run is repeated.
 void expect_interruption_loses_nothing(const ProgramUnderTest& program, int signal,
                                        int interrupted_status, int interrupted_signal) {
+#ifdef _WIN32
+  const bool held = false;
+#else
+  const bool held = true;
+#endif
   TempFolder folder;
-  const std::map<std::string, Bytes> captures = {{"A.GLT", capture()}, {"T.GLT", tall_capture()}};
+  const std::map<std::string, Bytes> captures = four_then_t(!held);
   const Outcome normal = normal_run(program.path, captures, "*", folder);
+  EXPECT_EQ(normal.files.size(), 2 * captures.size()) << "every capture converted";
   const std::string tall = picture_of("T", program);
+  RunOptions options;
+  options.signal_at_temporary = signal;
+  options.temporary_of = tall;
+  std::string runner = program.path;
+  std::vector<std::string> arguments = {"*"};
+  if (held) {
+    runner = strace;
+    arguments = traced(folder / temporary_name(tall, first_number + 4), "openat", held_call,
+                       program.seam_path, {"*"});
+    options.environment = chosen_numbers();
+    options.signal_the_traced = true;
+  }
   bool fell_inside = false;
-  for (int attempt = 0; attempt < 10 && !fell_inside; ++attempt) {
+  for (int attempt = 0; attempt < (held ? 1 : 10) && !fell_inside; ++attempt) {
     for (const std::string& name : folder.names()) std::filesystem::remove(folder / name);
     for (const auto& [name, bytes] : captures) folder.write(name, bytes);
     folder.write(tall, earlier);
-    RunOptions options;
-    options.signal_at_temporary = signal;
-    options.temporary_of = tall;
-    const RunResult run = run_program(program.path, {"*"}, folder.path(), options);
+    const RunResult run = run_program(runner, arguments, folder.path(), options);
     if (run.break_refused) {
       GTEST_SKIP()
           << "this console cannot send Ctrl+Break to the program (GenerateConsoleCtrlEvent "
@@ -347,9 +399,12 @@ TEST(Faults, AnInterruptingSignalRemovesTheUnfinishedPicture) {
 #ifdef _WIN32
   GTEST_SKIP() << "Windows has no signals; Ctrl+Break is tested on its own";
 #else
+  const std::string unusable = strace_unusable();
+  if (!unusable.empty()) GTEST_SKIP() << unusable << ": nothing holds the program for the signal";
   for (const ProgramUnderTest* program : all_programs) {
-    for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-      SCOPED_TRACE(std::string(program->label) + " signal " + std::to_string(number));
+    for (const int number : interrupting_signals()) {
+      SCOPED_TRACE(std::string(program->label) + " signal " + std::to_string(number) + " (" +
+                   strsignal(number) + ")");
       expect_interruption_loses_nothing(*program, number, -1, number);
     }
   }
@@ -369,6 +424,8 @@ TEST(Faults, CtrlBreakRemovesTheUnfinishedPicture) {
 }
 
 // The same signals, ignored by the caller before the start (nohup): the batch runs as without.
+// The sanitizers' runtime, in the builds that have it, would take the signals of a crash over
+// before the program starts: it is told to leave them as the caller set them.
 TEST(Faults, AnInterruptionIgnoredAtTheStartStaysIgnored) {
 #ifdef _WIN32
   GTEST_SKIP() << "Windows has no signals to ignore; a disabled Ctrl+C never reaches the program";
@@ -377,11 +434,13 @@ TEST(Faults, AnInterruptionIgnoredAtTheStartStaysIgnored) {
     TempFolder folder;
     const std::map<std::string, Bytes> captures = {{"A.GLT", capture()}, {"T.GLT", tall_capture()}};
     const Outcome normal = normal_run(program->path, captures, "*", folder);
-    for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    for (const int number : interrupting_signals()) {
       SCOPED_TRACE(std::string(program->label) + " signal " + std::to_string(number));
       for (const std::string& name : folder.names()) std::filesystem::remove(folder / name);
       for (const auto& [name, bytes] : captures) folder.write(name, bytes);
       RunOptions options;
+      const std::string as_set = "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0";
+      options.environment = {{"ASAN_OPTIONS", as_set}, {"UBSAN_OPTIONS", as_set}};
       options.ignored_signal = number;
       options.signal_at_temporary = number;
       options.temporary_of = picture_of("T", *program);
@@ -390,6 +449,192 @@ TEST(Faults, AnInterruptionIgnoredAtTheStartStaysIgnored) {
       EXPECT_EQ(run.status, 0);
       EXPECT_EQ(run.out, normal.out);
       expect_files(folder, normal.files);
+    }
+  }
+#endif
+}
+
+// Memory running out while an interruption arrives: the stop removes the temporary file with the
+// interruptions held, so one that falls while it does so waits, and the process ends with 203
+// and nothing left. strace sends the signal as the stop's close of the temporary file returns,
+// between the slot taken back and the file unlinked. The failing allocation is the first that
+// comes while the picture's temporary file exists.
+TEST(Faults, OutOfMemoryWhileAnInterruptionArrivesLeavesNothing) {
+  const std::string unusable = strace_unusable();
+  if (!unusable.empty()) GTEST_SKIP() << unusable << ": nothing sends the signal in the stop";
+  for (const ProgramUnderTest* program : all_programs) {
+    SCOPED_TRACE(program->label);
+    const std::string picture = picture_of("A", *program);
+    TempFolder folder, counter;
+    folder.write("A.GLT", capture());
+    folder.write(picture, earlier);
+    RunOptions counting;
+    counting.environment = {{"GLT_COUNT_ALLOCATIONS", counter / "count"}};
+    ASSERT_EQ(run_program(program->seam_path, {"A"}, folder.path(), counting).status, 0);
+    const Bytes count_text = counter.read("count");
+    const long count = std::stol(std::string(count_text.begin(), count_text.end()));
+    long failing = 0;
+    for (long candidate = 1; candidate <= count && failing == 0; ++candidate) {
+      folder.write(picture, earlier);
+      bool made = false;
+      RunOptions options;
+      options.environment = chosen_numbers();
+      options.environment.push_back({"GLT_FAIL_ALLOCATION", std::to_string(candidate)});
+      options.temporary_of = picture;
+      options.at_temporary = [&made] { made = true; };
+      const RunResult run = run_program(program->seam_path, {"A"}, folder.path(), options);
+      if (made && run.status == 203 && folder.read(picture) == earlier) failing = candidate;
+    }
+    ASSERT_NE(failing, 0) << "no allocation comes while the temporary file exists";
+    folder.write(picture, earlier);
+    RunOptions options;
+    options.environment = chosen_numbers();
+    options.environment.push_back({"GLT_FAIL_ALLOCATION", std::to_string(failing)});
+    const RunResult run =
+        run_program(strace,
+                    traced(folder / temporary_name(picture, first_number), "close",
+                           "signal=SIGINT:retval=0", program->seam_path, {"A"}),
+                    folder.path(), options);
+    EXPECT_EQ(run.status, 203) << "allocation " << failing;
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(folder.names(), (std::set<std::string>{"A.GLT", picture})) << "no temporary file";
+    EXPECT_EQ(folder.read(picture), earlier);
+  }
+}
+
+// A name already taken where the program would make its temporary file, which the seam lets a
+// test know beforehand: a file left there (by `kill -9`, say) or a link planted there. The
+// program makes its file under the next name, and leaves what was there as it was: the link's
+// target is never written.
+TEST(Faults, ATakenTemporaryNameLeadsToTheNext) {
+  struct Case {
+    const char* label;
+    bool link;
+  } cases[] = {
+      {"a file left at the temporary name", false},
+#ifndef _WIN32  // wine makes no symbolic links
+      {"a link planted at the temporary name", true},
+#endif
+  };
+  for (const ProgramUnderTest* program : all_programs) {
+    TempFolder like;
+    const Outcome normal = normal_run(program->path, {{"A.GLT", capture()}}, "A", like);
+    const std::string picture = picture_of("A", *program);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(program->label) + ": " + c.label);
+      TempFolder folder, elsewhere;
+      folder.write("A.GLT", capture());
+      const std::string taken = temporary_name(picture, first_number);
+      if (c.link) {
+        elsewhere.write("target", earlier);
+        std::filesystem::create_symlink(elsewhere / "target", folder / taken);
+      } else {
+        folder.write(taken, earlier);
+      }
+      RunOptions options;
+      options.environment = chosen_numbers();
+      const RunResult run = run_program(program->seam_path, {"A"}, folder.path(), options);
+      EXPECT_EQ(run.status, 0);
+      std::string expected_out = normal.out;
+      const std::string from = TempFolder::join(like.path(), ""),
+                        to = TempFolder::join(folder.path(), "");
+      for (std::size_t at = 0; (at = expected_out.find(from, at)) != std::string::npos;
+           at += to.size()) {
+        expected_out.replace(at, from.size(), to);
+      }
+      EXPECT_EQ(run.out, expected_out);
+      EXPECT_EQ(folder.names(), (std::set<std::string>{"A.GLT", picture, taken}));
+      EXPECT_EQ(folder.read(picture), normal.files.at(picture));
+      if (c.link) {
+        EXPECT_TRUE(std::filesystem::is_symlink(folder / taken));
+        EXPECT_EQ(elsewhere.read("target"), earlier) << "what the link leads to is never written";
+      } else {
+        EXPECT_EQ(folder.read(taken), earlier);
+      }
+    }
+  }
+}
+
+// What is at the picture's name is looked at again just before the picture is put in place: a
+// capture copied there while the picture was written is never replaced, nor is another file put
+// there meanwhile. strace holds the first write of the temporary file, which the seam names, and
+// the file is put at the picture's name meanwhile: after the program has looked at what was
+// there, before it puts the picture in place. A capture that is there by the time the temporary
+// file has been made is refused at once, before any compression.
+TEST(Faults, AFileAppearingAtThePictureNameMeanwhileIsKept) {
+  const std::string unusable = strace_unusable();
+  if (!unusable.empty()) GTEST_SKIP() << unusable << ": nothing holds the program meanwhile";
+  const Bytes other_capture = tall_capture();
+  const Bytes other_file = {'B', 'M', 'o', 't', 'h', 'e', 'r'};
+  struct Case {
+    const char* label;
+    bool earlier_there;  // an earlier picture at the name when the conversion starts
+    bool in_place;       // the earlier file is rewritten, as cp does, rather than replaced
+    const Bytes& put;
+    bool capture;
+    bool as_made;  // put there while the temporary file is made, rather than written
+  } cases[] = {
+      {"a capture copied where there was nothing", false, false, other_capture, true, false},
+      {"a capture copied over the earlier picture", true, true, other_capture, true, false},
+      {"a capture put in the earlier picture's place", true, false, other_capture, true, false},
+      {"another file put where there was nothing", false, false, other_file, false, false},
+      {"another file put in the earlier picture's place", true, false, other_file, false, false},
+      {"a capture copied as the temporary file is made", true, true, other_capture, true, true},
+  };
+  for (const ProgramUnderTest* program : all_programs) {
+    const std::string picture = picture_of("A", *program);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(program->label) + ": " + c.label);
+      TempFolder folder;
+      folder.write("A.GLT", capture());
+      if (c.earlier_there) folder.write(picture, earlier);
+      RunOptions options;
+      options.environment = chosen_numbers();
+      options.temporary_of = picture;
+      options.at_first_write = !c.as_made;
+      options.at_temporary = [&] {
+        if (!c.in_place) {
+          folder.write("put", c.put);
+          std::filesystem::rename(folder / "put", folder / picture);
+        } else {
+          folder.write(picture, c.put);  // truncated and written: the same file
+        }
+      };
+      const RunResult run =
+          run_program(strace,
+                      traced(folder / temporary_name(picture, first_number),
+                             c.as_made ? "openat" : "write", held_call, program->seam_path, {"A"}),
+                      folder.path(), options);
+      EXPECT_EQ(run.status, 1) << "the capture is not converted";
+      const std::string why =
+          c.capture ? "The file " + folder / picture + " is a capture; it is not replaced."
+                    : "Could not write " + folder / picture;
+      const bool compressed = program->compresses && !c.as_made;
+      EXPECT_EQ(run.out, banner(*program) + opening(folder, "A", *program) +
+                             (compressed ? compression_progress(204, "Failed.") : "") +
+                             lines({why}));
+      EXPECT_EQ(folder.names(), (std::set<std::string>{"A.GLT", picture})) << "no temporary file";
+      EXPECT_EQ(folder.read(picture), c.put);
+    }
+  }
+}
+
+// A new picture is made with the mode 0666 less the user's file mode mask, as any new file.
+TEST(Faults, NewPictureTakesTheUsersMask) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows files have no permission bits";
+#else
+  for (const ProgramUnderTest* program : all_programs) {
+    for (const int mask : {022, 002, 077, 0}) {
+      SCOPED_TRACE(std::string(program->label) + " umask " + std::to_string(mask));
+      TempFolder folder;
+      folder.write("A.GLT", capture());
+      RunOptions options;
+      options.umask = mask;
+      EXPECT_EQ(run_program(program->path, {"A"}, folder.path(), options).status, 0);
+      struct stat made;
+      ASSERT_EQ(::stat((folder / picture_of("A", *program)).c_str(), &made), 0);
+      EXPECT_EQ(made.st_mode & 07777, 0666u & ~static_cast<unsigned>(mask));
     }
   }
 #endif
@@ -404,14 +649,8 @@ TEST(Faults, FailedOrShortenedReadWritesNoPicture) {
   GTEST_SKIP() << "strace injects faults into Linux system calls; the Windows build's reads are "
                   "not reached by it";
 #else
-  const std::string strace = "/usr/bin/strace";
-  if (!std::filesystem::exists(strace)) GTEST_SKIP() << "strace is not installed";
-  {
-    TempFolder probe;
-    if (run_program(strace, {"-o", "/dev/null", "/bin/true"}, probe.path()).status != 0) {
-      GTEST_SKIP() << "this machine does not let strace trace a program (ptrace refused)";
-    }
-  }
+  const std::string unusable = strace_unusable();
+  if (!unusable.empty()) GTEST_SKIP() << unusable;
   struct Case {
     const char* label;
     const char* fault;
@@ -434,9 +673,7 @@ TEST(Faults, FailedOrShortenedReadWritesNoPicture) {
       RunOptions options;  // LeakSanitizer cannot run traced
       options.environment = {{"ASAN_OPTIONS", "detect_leaks=0"}};
       const RunResult run =
-          run_program(strace,
-                      {"-o", "/dev/null", "-P", folder / "A.GLT", "-e", "trace=read", "-e",
-                       std::string("inject=read:") + c.fault, program->path, "*"},
+          run_program(strace, traced(folder / "A.GLT", "read", c.fault, program->path, {"*"}),
                       folder.path(), options);
       EXPECT_EQ(run.status, 1);  // A is not converted
       const std::string b_converted =
@@ -532,6 +769,56 @@ TEST(Faults, EarlierPicturesPermissionsAreKept) {
         EXPECT_NE(folder.read(picture), earlier);
         EXPECT_EQ(after.st_mode & 07777, c.mode_after);
       }
+    }
+  }
+#endif
+}
+
+// A replaced picture keeps the earlier one's group where the user may set it (a member of that
+// group), and its owner too when the superuser converts; otherwise it is the user's, as a new
+// file is. The permission bits are kept either way.
+TEST(Faults, EarlierPicturesOwnerAndGroupAreKept) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a Windows file takes its owner and access from its folder, not from the file "
+                  "it replaces";
+#else
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run the programs as other users";
+  constexpr unsigned a = 64101, b = 64102, shared = 64100;  // two users and a group of theirs
+  using User = RunOptions::User;
+  struct Case {
+    const char* label;
+    unsigned folder_group, folder_mode;
+    unsigned owner, group, mode;  // of the earlier picture
+    std::optional<User> runs_as;  // nothing: the superuser
+    unsigned owner_after, group_after;
+  } cases[] = {
+      {"a group-shared folder as two users", shared, 0775, a, shared, 0660, User{b, b, {shared}}, b,
+       shared},
+      {"a group the user is not in", 0, 0777, a, a, 0666, User{b, b, {}}, b, b},
+      {"the superuser in a user's folder", a, 0700, a, a, 0600, std::nullopt, a, a},
+  };
+  for (const ProgramUnderTest* program : all_programs) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(program->label) + ": " + c.label);
+      TempFolder folder;
+      folder.write("A.GLT", capture());
+      const std::string picture = folder / picture_of("A", *program);
+      folder.write(picture_of("A", *program), earlier);
+      ASSERT_EQ(::chown(picture.c_str(), c.owner, c.group), 0);
+      ASSERT_EQ(::chmod(picture.c_str(), c.mode), 0);
+      ASSERT_EQ(::chown(folder.path().c_str(), c.runs_as ? 0 : c.owner, c.folder_group), 0);
+      ASSERT_EQ(::chmod(folder.path().c_str(), c.folder_mode), 0);
+      RunOptions options;
+      options.as_user = c.runs_as;
+      const RunResult run = run_program(program->path, {"A"}, folder.path(), options);
+      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(folder.names(), (std::set<std::string>{"A.GLT", picture_of("A", *program)}));
+      EXPECT_NE(folder.read(picture_of("A", *program)), earlier) << "replaced";
+      struct stat after;
+      ASSERT_EQ(::stat(picture.c_str(), &after), 0);
+      EXPECT_EQ(after.st_uid, c.owner_after);
+      EXPECT_EQ(after.st_gid, c.group_after);
+      EXPECT_EQ(after.st_mode & 07777, c.mode);
     }
   }
 #endif

@@ -12,6 +12,8 @@
 #include "platform/directory.hpp"
 #include "platform/file_stream.hpp"
 #include "platform/shown_name.hpp"
+#include "platform/unfinished_files.hpp"
+#include "platform/utf8.hpp"
 #include "tests/support/folder_entries.hpp"
 #include "tests/support/temp_folder.hpp"
 
@@ -108,7 +110,39 @@ TEST(Wildcard, OtherBytesAreMatchedOneByOne) {
       {"??", "\xE2\x82", true},             // cut short
       {"CAFÉ*", "caf\xC3\xA9\xFF", false},  // one side not UTF-8: bytes, É unlike é
       {"caf?*", "caf\xC3\xA9\xFF", true},
+      {"AZ\xFF", "az\xFF", true},  // the first and the last capital alike in byte mode
+      {"@\xFF", "`\xFF", false},   // and the bytes around them not
+      {"[\xFF", "{\xFF", false},
   });
+}
+
+// The bounds of valid UTF-8: shortest forms only, no surrogate halves, nothing past U+10FFFF.
+TEST(Utf8, DecodesOnlyValidUtf8) {
+  struct Case {
+    const char* bytes;
+    std::optional<std::u32string> characters;
+  } cases[] = {
+      {"\x7F", U"\x7F"},
+      {"\xC1\xBF", std::nullopt},  // U+007F in two bytes
+      {"\xC2\x80", U"\x80"},
+      {"\xE0\x9F\xBF", std::nullopt},  // U+07FF in three bytes
+      {"\xE0\xA0\x80", U"\x800"},
+      {"\xED\x9F\xBF", U"\xD7FF"},
+      {"\xED\xA0\x80", std::nullopt},  // U+D800
+      {"\xED\xBF\xBF", std::nullopt},  // U+DFFF
+      {"\xEE\x80\x80", U"\xE000"},
+      {"\xF0\x8F\xBF\xBF", std::nullopt},  // U+FFFF in four bytes
+      {"\xF0\x90\x80\x80", U"\x10000"},
+      {"\xF4\x8F\xBF\xBF", U"\x10FFFF"},
+      {"\xF4\x90\x80\x80", std::nullopt},  // U+110000
+      {"\xC3\xC3", std::nullopt},          // a lead byte where a continuation belongs
+      {"\xC3\xA9\xC3", std::nullopt},      // cut short
+      {"\x80", std::nullopt},
+      {"\xF8\x88\x80\x80\x80", std::nullopt},  // five bytes
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(platform::decode_utf8(c.bytes), c.characters) << testing::PrintToString(c.bytes);
+  }
 }
 
 // The table against Unicode's own file, where Debian's unicode-data package has put it: every code
@@ -343,6 +377,12 @@ TEST(ShownName, EachControlCharacterBecomesAQuestionMark) {
       {"\xC0\x9B", "\xC0?"},                         // an overlong form is not UTF-8
       {"\xED\xA0\x80\x85", "\xED\xA0??"},            // nor is a surrogate
       {"\xF4\x90\x80\x80", "\xF4???"},               // nor anything above U+10FFFF
+      // the format characters that reorder or hide text: U+061C, U+200E, U+200F, U+202A to
+      // U+202E, U+2066 to U+2069; U+200D, U+2029, U+202F and U+206A are kept
+      {"x\u202EFIG.GLT", "x?FIG.GLT"},
+      {"\u061C\u200E\u200F\u202A\u202B\u202C\u202D\u2066\u2067\u2068\u2069", "???????????"},
+      {"\u200D\u2029\u202F\u206A\u061B", "\u200D\u2029\u202F\u206A\u061B"},
+      {"x\u202E\xFF", "x\xE2?\xAE\xFF"},  // in a name that is not UTF-8: bytes
   };
   for (const Case& c : cases) {
     EXPECT_EQ(platform::shown_name(c.name), c.shown) << testing::PrintToString(c.name);
@@ -423,6 +463,80 @@ TEST(OutputFile, AbandonedOrFailedOutputLeavesNothingBehind) {
   taken.put(1);
   EXPECT_FALSE(taken.commit());
   EXPECT_EQ(folder.names(), (std::set<std::string>{"out", "taken"}));
+}
+
+// What is at the target's name is looked at again before the rename: a file that appeared where
+// there was none, or an earlier one rewritten or replaced meanwhile, is kept, and the stream's
+// temporary file removed.
+TEST(OutputFile, AFileChangedAtTheTargetMeanwhileIsKept) {
+  struct Case {
+    const char* label;
+    bool earlier_there;
+    bool rewritten;  // in place, the same file
+  } cases[] = {
+      {"appeared where there was none", false, false},
+      {"rewritten in place", true, true},
+      {"replaced by another", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempFolder folder;
+    if (c.earlier_there) folder.write("out", {9});
+    platform::OutputFile out(folder / "out");
+    ASSERT_FALSE(out.failed());
+    out.put(1);
+    if (c.rewritten) {
+      folder.write("out", {8, 8});
+    } else {
+      folder.write("other", {7, 7, 7});
+      std::filesystem::rename(testing_support::native_path(folder / "other"),
+                              testing_support::native_path(folder / "out"));
+    }
+    EXPECT_FALSE(out.commit());
+    EXPECT_TRUE(out.target_changed());
+    EXPECT_EQ(folder.names(), (std::set<std::string>{"out"}));
+    EXPECT_NE(folder.read("out"), (std::vector<std::uint8_t>{1}));
+  }
+}
+
+// The rename that puts a new picture in place never replaces what is already at its name.
+TEST(SystemFile, RenameNewReplacesNothing) {
+  TempFolder folder;
+  folder.write("from", {1});
+  folder.write("to", {2});
+  bool taken = false;
+  EXPECT_FALSE(platform::system::rename_new(folder / "from", folder / "to", taken));
+  EXPECT_TRUE(taken);
+  EXPECT_EQ(folder.read("from"), (std::vector<std::uint8_t>{1}));
+  EXPECT_EQ(folder.read("to"), (std::vector<std::uint8_t>{2}));
+  EXPECT_TRUE(platform::system::rename_new(folder / "from", folder / "new", taken));
+  EXPECT_FALSE(taken);
+  EXPECT_EQ(folder.names(), (std::set<std::string>{"new", "to"}));
+}
+
+// A file that cannot be remembered as unfinished is not written at all: no stop could remove it.
+TEST(UnfinishedFiles, AFileThatCannotBeRememberedIsNotWritten) {
+  TempFolder folder;
+  EXPECT_EQ(platform::remember_unfinished(platform::system::no_handle, std::string(4096, 'x')),
+            platform::not_remembered)
+      << "a path longer than the room for it";
+  std::vector<platform::UnfinishedSlot> taken;
+  for (int i = 0;; ++i) {
+    const platform::UnfinishedSlot slot =
+        platform::remember_unfinished(platform::system::no_handle, folder / std::to_string(i));
+    if (slot == platform::not_remembered) break;
+    taken.push_back(slot);
+  }
+  EXPECT_GE(taken.size(), 1u);
+  {
+    platform::OutputFile out(folder / "out");
+    EXPECT_TRUE(out.failed());
+    EXPECT_TRUE(folder.names().empty()) << "no temporary file";
+  }
+  for (const platform::UnfinishedSlot slot : taken) platform::forget_unfinished(slot);
+  platform::OutputFile out(folder / "out");
+  EXPECT_FALSE(out.failed()) << "the slots are free again";
+  EXPECT_TRUE(out.commit());
 }
 
 }  // namespace

@@ -12,18 +12,43 @@
 namespace platform {
 namespace {
 
-constexpr int interruptions[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// Every signal whose default action ends the process (terminate or core) and that a handler may
+// catch: SIGKILL and SIGSTOP cannot be. SIGPIPE and SIGXFSZ are left out, as ignore_lost_output()
+// turns them into failed writes.
+constexpr int fixed_interruptions[] = {
+    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE, SIGUSR1,
+    SIGSEGV,   SIGUSR2, SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGSYS,
+#ifdef __linux__  // terminate here; on the BSDs SIGIO is ignored by default
+    SIGSTKFLT, SIGIO,   SIGPWR,
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+#ifdef SIGLOST
+    SIGLOST,
+#endif
+};
 sigset_t mask_before_hold;
+
+// The fixed list and the real-time signals, whose default action is to terminate as well.
+template <typename Each>
+void for_each_interruption(Each each) {
+  for (const int number : fixed_interruptions) each(number);
+#ifdef SIGRTMIN
+  for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) each(number);
+#endif
+}
 
 sigset_t interruption_set() {
   sigset_t set;
   sigemptyset(&set);
-  for (const int number : interruptions) sigaddset(&set, number);
+  for_each_interruption([&](int number) { sigaddset(&set, number); });
   return set;
 }
 
 // Runs with every interruption blocked. Only async-signal-safe calls: the registry's removal,
-// sigaction, sigprocmask, raise.
+// sigaction, sigprocmask, raise. A fault the program itself caused (SIGSEGV, SIGBUS, SIGFPE,
+// SIGILL, abort's SIGABRT) ends it the same way, the core dump as the default action would.
 void end_by_interruption(int number) {
   remove_unfinished();
   struct sigaction action = {};
@@ -66,11 +91,11 @@ void remove_unfinished_on_interruption() {
   struct sigaction action = {};
   action.sa_handler = end_by_interruption;
   action.sa_mask = interruption_set();
-  for (const int number : interruptions) {
+  for_each_interruption([&](int number) {
     struct sigaction before;
-    if (::sigaction(number, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+    if (::sigaction(number, nullptr, &before) != 0 || before.sa_handler == SIG_IGN) return;
     ::sigaction(number, &action, nullptr);
-  }
+  });
 }
 
 void ignore_lost_output() {

@@ -6,13 +6,17 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <ctime>
+#include <cstdio>
 
 namespace platform::system {
 namespace {
 
 int descriptor(Handle handle) {
   return static_cast<int>(handle);
+}
+
+Identity identity_of(const struct stat& info) {
+  return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
 
 }  // namespace
@@ -49,30 +53,54 @@ bool is_folder(const std::string& name) {
   return ::stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-Earlier earlier_file(const std::string& name) {
+Entry entry_at(const std::string& name) {
   struct stat info;
-  if (::lstat(name.c_str(), &info) != 0 || S_ISLNK(info.st_mode)) return {};
-  // The right a truncating open would ask for, of the effective user: the superuser has it for
-  // every file.
-  const bool writable = ::faccessat(AT_FDCWD, name.c_str(), W_OK, AT_EACCESS) == 0;
-  return {writable, true, static_cast<unsigned>(info.st_mode) & 0777u};
+  if (::lstat(name.c_str(), &info) != 0) {
+    Entry none;
+    none.present = errno != ENOENT && errno != ENOTDIR;  // something there that cannot be seen
+    return none;
+  }
+  return {true, identity_of(info), static_cast<std::int64_t>(info.st_size),
+          static_cast<std::int64_t>(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec};
 }
 
-void set_mode(Handle handle, unsigned mode) {
-  ::fchmod(descriptor(handle), static_cast<mode_t>(mode));
+Earlier earlier_file(const std::string& name) {
+  Earlier earlier;
+  earlier.entry = entry_at(name);
+  struct stat info;
+  if (::lstat(name.c_str(), &info) != 0 || S_ISLNK(info.st_mode)) return earlier;
+  // The right a truncating open would ask for, of the effective user: the superuser has it for
+  // every file.
+  earlier.replaceable = ::faccessat(AT_FDCWD, name.c_str(), W_OK, AT_EACCESS) == 0;
+  earlier.own_file = true;
+  earlier.mode = static_cast<unsigned>(info.st_mode) & 0777u;
+  earlier.owner = info.st_uid;
+  earlier.group = info.st_gid;
+  return earlier;
+}
+
+// The owner first: a change of owner by anyone but the superuser may clear mode bits.
+void take_over(Handle handle, const Earlier& earlier) {
+  if (!earlier.own_file) return;
+  const int fd = descriptor(handle);
+  const auto group = static_cast<gid_t>(earlier.group);
+  if (::geteuid() != 0 || ::fchown(fd, static_cast<uid_t>(earlier.owner), group) != 0) {
+    ::fchown(fd, static_cast<uid_t>(-1), group);  // refused unless the user is in that group
+  }
+  ::fchmod(fd, static_cast<mode_t>(earlier.mode));
 }
 
 bool identity(Handle handle, Identity& out) {
   struct stat info;
   if (::fstat(descriptor(handle), &info) != 0) return false;
-  out = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+  out = identity_of(info);
   return true;
 }
 
 bool identity(const std::string& name, Identity& out) {
   struct stat info;
   if (::stat(name.c_str(), &info) != 0) return false;
-  out = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+  out = identity_of(info);
   return true;
 }
 
@@ -83,11 +111,6 @@ std::size_t name_length(std::string_view name) {
 std::size_t longest_name(const std::string& folder) {
   const long limit = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
   return limit > 0 ? static_cast<std::size_t>(limit) : 255;
-}
-
-unsigned long unique_number() {
-  return static_cast<unsigned long>(::getpid()) * 2654435761UL ^
-         static_cast<unsigned long>(std::time(nullptr));
 }
 
 long read(Handle handle, unsigned char* area, std::size_t count) {
@@ -132,12 +155,37 @@ bool replace(const std::string& from, const std::string& to) {
   return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
+// renameat2 with RENAME_NOREPLACE where the kernel and the file system have it; elsewhere a second
+// link, which fails when the name is taken, and the temporary name unlinked.
+bool rename_new(const std::string& from, const std::string& to, bool& taken) {
+#ifdef RENAME_NOREPLACE
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+    taken = false;
+    return true;
+  }
+  if (errno != EINVAL && errno != ENOSYS) {
+    taken = errno == EEXIST;
+    return false;
+  }
+#endif
+  if (::link(from.c_str(), to.c_str()) == 0) {
+    ::unlink(from.c_str());
+    taken = false;
+    return true;
+  }
+  taken = errno == EEXIST;
+  if (errno != EPERM && errno != EOPNOTSUPP) return false;
+  // A file system without links: the name is looked at once more, just before a plain rename.
+  taken = entry_at(to).present;
+  return !taken && ::rename(from.c_str(), to.c_str()) == 0;
+}
+
 void remove(const std::string& name) {
   ::unlink(name.c_str());
 }
 
 void close_and_remove(Handle handle, const char* path) noexcept {
-  ::close(descriptor(handle));
+  if (handle != no_handle) ::close(descriptor(handle));
   ::unlink(path);
 }
 

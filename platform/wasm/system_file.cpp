@@ -118,12 +118,24 @@ bool is_folder(const std::string&) {
   return false;  // there are no folders
 }
 
-// Every memory file may be replaced, and none has permission bits to pass on.
-Earlier earlier_file(const std::string&) {
-  return {};
+Entry entry_at(const std::string& name) {
+  const auto found = files.find(name);
+  Entry entry;
+  if (found == files.end()) return entry;
+  entry.present = true;
+  entry.identity = identity_of(found->second);
+  entry.size = static_cast<std::int64_t>(found->second.bytes.size());
+  return entry;
 }
 
-void set_mode(Handle, unsigned) {}
+// Every memory file may be replaced, and none has an owner or permission bits to pass on.
+Earlier earlier_file(const std::string& name) {
+  Earlier earlier;
+  earlier.entry = entry_at(name);
+  return earlier;
+}
+
+void take_over(Handle, const Earlier&) {}
 
 bool identity(Handle handle, Identity& out) {
   const MemoryFile* file = file_of(handle);
@@ -145,12 +157,6 @@ std::size_t name_length(std::string_view name) {
 
 std::size_t longest_name(const std::string&) {
   return std::numeric_limits<std::size_t>::max();
-}
-
-// One process, one page: a counter is unique enough.
-unsigned long unique_number() {
-  static unsigned long calls = 0;
-  return ++calls;
 }
 
 long read_at(Handle handle, std::uint64_t position, unsigned char* area, std::size_t count) {
@@ -209,12 +215,17 @@ bool replace(const std::string& from, const std::string& to) {
   return true;
 }
 
+bool rename_new(const std::string& from, const std::string& to, bool& taken) {
+  taken = files.count(to) != 0;
+  return !taken && replace(from, to);
+}
+
 void remove(const std::string& name) {
   files.erase(name);
 }
 
 void close_and_remove(Handle handle, const char* path) noexcept {
-  close(handle);
+  if (handle != no_handle) close(handle);
   const auto found = files.find(std::string_view(path));  // looked up without a copy of the name
   if (found != files.end()) files.erase(found);
 }

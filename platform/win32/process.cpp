@@ -29,8 +29,11 @@ bool usable(HANDLE handle) {
 
 // Runs on a thread of its own, which the system starts for the event. The main thread goes on
 // meanwhile, so the process is ended here without running any of its exit code.
+// Every event whose default handling ends the process: Ctrl+C, Ctrl+Break, the console window
+// closed, the user logging off, the system shutting down.
 BOOL WINAPI end_by_interruption(DWORD event) {
-  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) {
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT &&
+      event != CTRL_LOGOFF_EVENT && event != CTRL_SHUTDOWN_EVENT) {
     return FALSE;
   }
   ending.store(true);

@@ -16,6 +16,10 @@ Handle wrap(HANDLE handle) {
   return handle == INVALID_HANDLE_VALUE ? no_handle : reinterpret_cast<Handle>(handle);
 }
 
+Identity identity_of(const BY_HANDLE_FILE_INFORMATION& info) {
+  return {info.dwVolumeSerialNumber, std::uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow};
+}
+
 }  // namespace
 
 Handle open_for_reading(const std::string& name) {
@@ -47,22 +51,50 @@ bool is_folder(const std::string& name) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+Entry entry_at(const std::string& name) {
+  const HANDLE file = CreateFileW(
+      win32::wide(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    Entry none;
+    none.present = error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+    return none;
+  }
+  BY_HANDLE_FILE_INFORMATION info;
+  Entry entry;
+  entry.present = true;
+  if (GetFileInformationByHandle(file, &info)) {
+    entry.identity = identity_of(info);
+    entry.size =
+        static_cast<std::int64_t>(std::uint64_t{info.nFileSizeHigh} << 32 | info.nFileSizeLow);
+    entry.changed =
+        static_cast<std::int64_t>(std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32 |
+                                  info.ftLastWriteTime.dwLowDateTime);
+  }
+  CloseHandle(file);
+  return entry;
+}
+
 Earlier earlier_file(const std::string& name) {
-  // Windows files have no permission bits to carry over; a read-only file is not replaced, as
-  // MoveFileEx itself would refuse.
+  // Windows files have no permission bits to carry over, and a new file takes its owner and
+  // access from the folder; a read-only file is not replaced, as MoveFileEx itself would refuse.
   const DWORD attributes = GetFileAttributesW(win32::wide(name).c_str());
   const bool read_only = attributes != INVALID_FILE_ATTRIBUTES &&
                          (attributes & FILE_ATTRIBUTE_READONLY) &&
                          !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
-  return {!read_only, false, 0};
+  Earlier earlier;
+  earlier.replaceable = !read_only;
+  earlier.entry = entry_at(name);
+  return earlier;
 }
 
-void set_mode(Handle, unsigned) {}
+void take_over(Handle, const Earlier&) {}
 
 bool identity(Handle handle, Identity& out) {
   BY_HANDLE_FILE_INFORMATION info;
   if (!GetFileInformationByHandle(native(handle), &info)) return false;
-  out = {info.dwVolumeSerialNumber, std::uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow};
+  out = identity_of(info);
   return true;
 }
 
@@ -84,10 +116,6 @@ std::size_t name_length(std::string_view name) {
 
 std::size_t longest_name(const std::string&) {
   return 255;  // UTF-16 units, on every file system Windows writes
-}
-
-unsigned long unique_number() {
-  return GetCurrentProcessId() * 2654435761UL ^ GetTickCount();
 }
 
 long read(Handle handle, unsigned char* area, std::size_t count) {
@@ -138,12 +166,20 @@ bool replace(const std::string& from, const std::string& to) {
                      MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
+// Without MOVEFILE_REPLACE_EXISTING the move fails, in one step, when the name is taken.
+bool rename_new(const std::string& from, const std::string& to, bool& taken) {
+  const bool moved = MoveFileExW(win32::wide(from).c_str(), win32::wide(to).c_str(), 0) != 0;
+  const DWORD error = GetLastError();
+  taken = !moved && (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS);
+  return moved;
+}
+
 void remove(const std::string& name) {
   DeleteFileW(win32::wide(name).c_str());
 }
 
 void close_and_remove(Handle handle, const char* path) noexcept {
-  CloseHandle(native(handle));
+  if (handle != no_handle) CloseHandle(native(handle));
   wchar_t wide_path[4096];
   if (MultiByteToWideChar(CP_UTF8, 0, path, -1, wide_path, 4096) > 0) DeleteFileW(wide_path);
 }

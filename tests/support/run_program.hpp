@@ -3,6 +3,8 @@
 // sanitizer's report, say), its standard error is passed on to the test's own as well.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +16,13 @@ struct RunOptions {
   long file_size_limit = -1;                                     // RLIMIT_FSIZE in bytes; -1: none
   // When the tests run as root, the program runs as user 65534, from a copy that user may reach.
   bool as_nobody = false;
+  // The same for this user, with these groups beside its own.
+  struct User {
+    unsigned uid = 0, gid = 0;
+    std::vector<unsigned> groups;
+  };
+  std::optional<User> as_user;
+  int umask = -1;                   // the program's file mode mask; -1: the test's own
   std::vector<int> closed_streams;  // standard descriptors (0, 1, 2) the program starts without
   // Standard output is a pipe whose reader goes away once it has read this many bytes (0: before
   // the program starts, as `| head -c 0`); -1: it reads to the end.
@@ -21,10 +30,15 @@ struct RunOptions {
   bool no_argument_vector = false;  // started with argc == 0: neither its name nor the arguments
   int ignored_signal = 0;           // ignored when the program starts, as under nohup
   // Sent once, as soon as the temporary file of the picture `temporary_of` ("NAME~xxxxxx")
-  // appears in the folder. On Windows any value stands for Ctrl+Break, sent to the program's own
-  // process group.
+  // appears in the folder (or, with `at_first_write`, is first written; Linux only). On Windows
+  // any value stands for Ctrl+Break, sent to the program's own process group.
   int signal_at_temporary = 0;
   std::string temporary_of;
+  bool at_first_write = false;
+  std::function<void()> at_temporary;  // run at that moment too, before the signal is sent
+  // The program is a tracer (strace) that runs the converter: the signal goes to the process it
+  // traces.
+  bool signal_the_traced = false;
 };
 
 struct RunResult {

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "tests/support/reachable_copy.hpp"
 #include "tests/support/run_program.hpp"
@@ -38,9 +40,17 @@ namespace {
   const rlimit no_core{0, 0};  // SIGQUIT's default action would leave a core file in the folder
   ::setrlimit(RLIMIT_CORE, &no_core);
   if (options.ignored_signal != 0) ::signal(options.ignored_signal, SIG_IGN);
+  if (options.umask >= 0) ::umask(static_cast<mode_t>(options.umask));
   if (options.as_nobody && ::geteuid() == 0 &&
       (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
     ::_exit(125);
+  }
+  if (options.as_user && ::geteuid() == 0) {
+    const std::vector<gid_t> groups(options.as_user->groups.begin(), options.as_user->groups.end());
+    if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(options.as_user->gid) != 0 ||
+        ::setuid(options.as_user->uid) != 0) {
+      ::_exit(125);
+    }
   }
   for (const int descriptor : options.closed_streams) ::close(descriptor);
   std::vector<char*> argv{const_cast<char*>(program.c_str())};
@@ -51,7 +61,7 @@ namespace {
   ::_exit(127);
 }
 
-// True when one of the inotify events in `events` is the creation of `picture`'s temporary file.
+// True when one of the inotify events in `events` names `picture`'s temporary file.
 bool names_temporary(const char* events, ssize_t size, const std::string& picture) {
   const std::string prefix = picture + "~";
   for (ssize_t at = 0; at < size;) {
@@ -61,6 +71,18 @@ bool names_temporary(const char* events, ssize_t size, const std::string& pictur
     at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
   }
   return false;
+}
+
+// The process that `tracer` runs: the first of its children.
+pid_t traced_by(pid_t tracer) {
+  const std::string list =
+      "/proc/" + std::to_string(tracer) + "/task/" + std::to_string(tracer) + "/children";
+  std::FILE* children = std::fopen(list.c_str(), "r");
+  if (children == nullptr) return tracer;
+  long child = 0;
+  const bool read = std::fscanf(children, "%ld", &child) == 1;
+  std::fclose(children);
+  return read ? static_cast<pid_t>(child) : tracer;
 }
 
 }  // namespace
@@ -75,17 +97,19 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     return {};
   }
   int watch = -1;
-  if (options.signal_at_temporary != 0) {
+  if (options.signal_at_temporary != 0 || options.at_temporary) {
     watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-    if (watch < 0 || ::inotify_add_watch(watch, folder.c_str(), IN_CREATE) < 0) return {};
+    if (watch < 0 || ::inotify_add_watch(watch, folder.c_str(),
+                                         options.at_first_write ? IN_MODIFY : IN_CREATE) < 0)
+      return {};
   }
   int output = pipe_ends[0];
   if (options.output_gone_after == 0) {
     ::close(output);
     output = -1;
   }
-  const bool as_nobody = options.as_nobody && ::geteuid() == 0;
-  const std::string path = as_nobody ? reachable_copy(program) : program;
+  const bool as_other_user = (options.as_nobody || options.as_user) && ::geteuid() == 0;
+  const std::string path = as_other_user ? reachable_copy(program) : program;
   const pid_t child = ::fork();
   if (child == 0) start(path, arguments, folder, options, pipe_ends[1], error_ends[1]);
   ::close(pipe_ends[1]);
@@ -99,7 +123,10 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     if (waiting[2].revents != 0) {
       const ssize_t got = ::read(watch, chunk, sizeof chunk);
       if (got > 0 && names_temporary(chunk, got, options.temporary_of)) {
-        ::kill(child, options.signal_at_temporary);
+        if (options.at_temporary) options.at_temporary();
+        if (options.signal_at_temporary != 0) {
+          ::kill(options.signal_the_traced ? traced_by(child) : child, options.signal_at_temporary);
+        }
         waiting[2].fd = -1;
       }
     }

@@ -69,7 +69,8 @@ bool read_available(HANDLE pipe, std::string& out) {
 
 // Reads the output while watching the folder; Ctrl+Break as soon as the temporary file appears.
 void break_at_temporary(const PROCESS_INFORMATION& process, HANDLE output,
-                        const std::string& folder, const std::string& picture, RunResult& result) {
+                        const std::string& folder, const std::string& picture, bool signal,
+                        const std::function<void()>& at_temporary, RunResult& result) {
   bool sent = false;
   for (;;) {
     const bool ended = WaitForSingleObject(process.hProcess, sent ? 10 : 0) != WAIT_TIMEOUT;
@@ -77,7 +78,10 @@ void break_at_temporary(const PROCESS_INFORMATION& process, HANDLE output,
     if (ended) break;
     if (!sent && temporary_exists(folder, picture)) {
       sent = true;
-      result.break_refused = !GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, process.dwProcessId);
+      if (at_temporary) at_temporary();
+      if (signal) {
+        result.break_refused = !GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, process.dwProcessId);
+      }
     }
   }
   CloseHandle(output);
@@ -139,8 +143,9 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     return result;
   }
   std::thread error_reader([&] { result.err = read_all(error_read_end); });
-  if (options.signal_at_temporary != 0) {
-    break_at_temporary(process, read_end, folder, options.temporary_of, result);
+  if (options.signal_at_temporary != 0 || options.at_temporary) {
+    break_at_temporary(process, read_end, folder, options.temporary_of,
+                       options.signal_at_temporary != 0, options.at_temporary, result);
   } else if (read_end != nullptr) {
     char chunk[4096];
     DWORD got = 0;

@@ -9,7 +9,8 @@ test serves the page on 127.0.0.1 itself and checks:
   - every sample, every odd capture of `mkcapture --seeds` and a few odd files and names, chosen
     through the file input: the same console lines as each program prints (as a terminal shows
     them, the bare file name in place of a path), the same pictures byte for byte under the same
-    names, and refusal (no picture) exactly where no program makes one;
+    names, and refusal (no picture) exactly where no program makes one; a format character that
+    reorders text shown as ? in the lines;
   - choosing a file of the same name again replaces its entry; a dropped file converts too;
   - 50 captures at once all finish while the page answers input, at 360 pixels wide;
   - a conversion that runs out of memory refuses its file with the programs' line, and the next
@@ -39,6 +40,7 @@ from pathlib import Path
 from devtools import Browser, Page
 
 CAPTURE_SIZE = 262977
+REORDERED = "x\u202eFIG.GLT"  # RIGHT-TO-LEFT OVERRIDE in the name
 PROGRAMS = ("glt2gif", "glt2bmp", "glt2png")
 failures = []
 
@@ -115,6 +117,7 @@ def odd_files(folder, samples, build):
     (folder / "NOEXT").write_bytes((samples / "TEXT.GLT").read_bytes())
     (folder / "LONG.GLT").write_bytes(sunset + bytes(range(256)) * 400)  # more than a capture
     (folder / "Lumière du soir.GLT").write_bytes((samples / "PAGES.GLT").read_bytes())
+    (folder / REORDERED).write_bytes(sunset)  # would show as "xTLG.GIF" in a line
     return sorted(folder.iterdir())
 
 
@@ -234,6 +237,11 @@ def odd_files_page(browser, url, files, build, work):
     for capture in files:
         if capture.name in shown:
             compare_with_programs(shown[capture.name], capture, build)
+    if check(REORDERED in shown, "an entry for the name with a right-to-left override"):
+        for program, result in shown[REORDERED]["programs"].items():
+            check(not any("\u202e" in line for line in result["lines"])
+                  and any("x?FIG.GLT" in line for line in result["lines"]),
+                  f"{program}: the override shown as ?, not {result['lines']}")
 
     print("== a file of the same name again replaces its entry")
     again = work / "again"
