@@ -14,6 +14,9 @@
 #include "platform/shown_name.hpp"
 #include "platform/unfinished_files.hpp"
 #include "platform/utf8.hpp"
+#ifndef _WIN32
+#include "tests/support/deep_folder.hpp"
+#endif
 #include "tests/support/folder_entries.hpp"
 #include "tests/support/temp_folder.hpp"
 
@@ -512,6 +515,27 @@ TEST(SystemFile, RenameNewReplacesNothing) {
   EXPECT_TRUE(platform::system::rename_new(folder / "from", folder / "new", taken));
   EXPECT_FALSE(taken);
   EXPECT_EQ(folder.names(), (std::set<std::string>{"new", "to"}));
+}
+
+// An unfinished file whose path is longer than the system takes in one call is still removed by
+// a stop: the registry holds its folder's handle and its name.
+TEST(UnfinishedFiles, AFileAtAPathPastTheLimitIsRemovedByAStop) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the limit of 4096 bytes for one call is POSIX's";
+#else
+  TempFolder base;
+  const testing_support::DeepFolder deep(base, 4200);
+  const std::string path = deep.path() + "/t";
+  const platform::system::Place place = platform::system::place_of(path);
+  EXPECT_NE(place.folder, platform::system::no_handle) << "the folder is held";
+  bool exists = false;
+  const platform::system::Handle handle = platform::system::create_new(path, exists);
+  ASSERT_NE(handle, platform::system::no_handle);
+  ASSERT_NE(platform::remember_unfinished(handle, place), platform::not_remembered);
+  EXPECT_EQ(deep.names(), (std::vector<std::string>{"t"}));
+  platform::remove_unfinished();
+  EXPECT_TRUE(deep.names().empty());
+#endif
 }
 
 // A file that cannot be remembered as unfinished is not written at all: no stop could remove it.

@@ -25,11 +25,10 @@ int open_folders(int start, const std::string& folders) {
 
 }  // namespace
 
-PathAt::PathAt(const std::string& path) : name_(path.c_str()) {
+PathAt::PathAt(const std::string& path) : name_(path) {
   if (path.size() < PATH_MAX) return;
   const std::size_t cut = path.rfind('/') + 1;  // a path this long holds a '/'
-  last_ = path.substr(cut);
-  name_ = last_.empty() ? "." : last_.c_str();
+  name_ = cut == path.size() ? "." : path.substr(cut);
   if (path[0] == '/') {
     const int root = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
     folder_ = root < 0 ? -1 : open_folders(root, path.substr(1, cut - 1));

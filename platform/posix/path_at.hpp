@@ -20,14 +20,13 @@ class PathAt {
   // AT_FDCWD, or the folder's descriptor (opened with O_PATH); -1 when the folder cannot be
   // reached, which every call then reports as failing.
   int folder() const { return folder_; }
-  const char* name() const { return name_; }
+  const char* name() const { return name_.c_str(); }
   // The folder's descriptor, which the caller now owns; the path is then of no more use.
   int release_folder();
 
  private:
   int folder_ = AT_FDCWD;
-  std::string last_;  // the last component of a long path
-  const char* name_;
+  std::string name_;  // the whole path, or the last component of a long one
 };
 
 }  // namespace platform::system
