@@ -28,7 +28,8 @@ bool Capture::refuse(std::string_view why) {
 }
 
 bool Capture::refuse(Refusal refusal) {
-  return refuse(" " + std::string(refusal_text(refusal)));
+  // Appended rather than added to " ", a copy GCC 12 takes for an overlap at -O3 (-Wrestrict).
+  return refuse(std::string(" ").append(refusal_text(refusal)));
 }
 
 bool Capture::read_in_full() {

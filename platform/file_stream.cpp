@@ -91,18 +91,20 @@ system::Handle create_beside(const std::string& target, std::string& temporary,
   if (!earlier.replaceable) return system::no_handle;
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     temporary = temporary_name(target);
+    const system::Place place = system::place_of(temporary);
     bool exists = false;
     const InterruptionsHeld held;
     const system::Handle handle = system::create_new(temporary, exists);
     if (handle != system::no_handle) {
-      slot = remember_unfinished(handle, temporary);
+      slot = remember_unfinished(handle, place);
       if (slot != not_remembered) {
         system::take_over(handle, earlier);
         return handle;
       }
-      system::close_and_remove(handle, temporary.c_str());  // a file no stop could remove
+      system::close_and_remove(handle, place.folder, place.name.c_str());  // no stop could
       break;
     }
+    system::release_place(place.folder);
     if (!exists) break;
   }
   temporary.clear();

@@ -76,8 +76,20 @@ bool replace(const std::string& from, const std::string& to);
 // can slip into; `taken` when something is there.
 bool rename_new(const std::string& from, const std::string& to, bool& taken);
 void remove(const std::string& name);
-// Closes the handle (unless it is no_handle) and removes the file at `path`: async-signal-safe,
-// allocates nothing.
-void close_and_remove(Handle handle, const char* path) noexcept;
+// Where a file can be removed from without allocating, however long its path: a folder's handle
+// and a name in it, or no folder and the whole path. An empty name: no place (a folder on the way
+// cannot be reached).
+struct Place {
+  Handle folder = no_handle;
+  std::string name;
+};
+// `path`'s place: the path itself where the system takes it whole in one call; a longer path's
+// folder, opened now, and its last component. The folder is given back by release_place(), or by
+// close_and_remove().
+Place place_of(const std::string& path);
+void release_place(Handle folder) noexcept;
+// Closes the handle (unless it is no_handle), removes the file `name` of `folder` and gives the
+// folder back: async-signal-safe, allocates nothing.
+void close_and_remove(Handle handle, Handle folder, const char* name) noexcept;
 
 }  // namespace platform::system

@@ -18,7 +18,8 @@ static_assert(std::atomic<system::Handle>::is_always_lock_free, "nor on one for 
 struct Slot {
   std::atomic<int> state{empty};
   std::atomic<system::Handle> handle{system::no_handle};
-  char path[4096] = {};
+  system::Handle folder = system::no_handle;  // written with the name, while `filling`
+  char name[4096] = {};
 };
 Slot slots[4];
 constexpr int slot_count = sizeof slots / sizeof slots[0];
@@ -29,13 +30,14 @@ bool valid(UnfinishedSlot slot) {
 
 }  // namespace
 
-UnfinishedSlot remember_unfinished(system::Handle handle, const std::string& path) {
-  if (path.size() >= sizeof slots[0].path) return not_remembered;
+UnfinishedSlot remember_unfinished(system::Handle handle, const system::Place& place) {
+  if (place.name.empty() || place.name.size() >= sizeof slots[0].name) return not_remembered;
   for (int index = 0; index < slot_count; ++index) {
     Slot& slot = slots[index];
     int expected = empty;
     if (!slot.state.compare_exchange_strong(expected, filling, std::memory_order_acquire)) continue;
-    std::memcpy(slot.path, path.c_str(), path.size() + 1);
+    std::memcpy(slot.name, place.name.c_str(), place.name.size() + 1);
+    slot.folder = place.folder;
     slot.handle.store(handle, std::memory_order_relaxed);
     slot.state.store(held, std::memory_order_release);
     return index;
@@ -50,14 +52,16 @@ void unfinished_closed(UnfinishedSlot slot) {
 void forget_unfinished(UnfinishedSlot slot) {
   if (!valid(slot)) return;
   int expected = held;
-  slots[slot].state.compare_exchange_strong(expected, empty, std::memory_order_acq_rel);
+  if (slots[slot].state.compare_exchange_strong(expected, empty, std::memory_order_acq_rel)) {
+    system::release_place(slots[slot].folder);
+  }
 }
 
 void remove_unfinished() noexcept {
   for (Slot& slot : slots) {
     int expected = held;
     if (slot.state.compare_exchange_strong(expected, empty, std::memory_order_acq_rel)) {
-      system::close_and_remove(slot.handle.load(), slot.path);
+      system::close_and_remove(slot.handle.load(), slot.folder, slot.name);
     }
   }
 }

@@ -13,10 +13,12 @@ namespace platform {
 using UnfinishedSlot = int;
 constexpr UnfinishedSlot not_remembered = -1;
 
-// Remembers an open temporary file until forget_unfinished(); the path is copied now, so that
-// removing it later needs no memory. not_remembered when it cannot be: a path too long for the
-// room kept for it, or every slot taken; the caller must then not write the file.
-UnfinishedSlot remember_unfinished(system::Handle handle, const std::string& path);
+// Remembers an open temporary file until forget_unfinished(), at its place (system::place_of):
+// the name is copied now and the place's folder kept, so that removing the file later needs no
+// memory, however long its path. not_remembered when it cannot be: no place, a name too long for
+// the room kept for it, or every slot taken; the caller must then not write the file, and still
+// owns the place's folder.
+UnfinishedSlot remember_unfinished(system::Handle handle, const system::Place& place);
 // Called just before the file's handle is closed: from then on a stop only removes the file.
 void unfinished_closed(UnfinishedSlot slot);
 // Called once the file has been put in place or removed. Until then a stop still removes it

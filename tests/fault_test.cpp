@@ -9,6 +9,9 @@
 #include <map>
 
 #include "tests/support/captures.hpp"
+#ifndef _WIN32
+#include "tests/support/deep_folder.hpp"
+#endif
 #include "tests/support/folder_entries.hpp"
 #include "tests/support/programs.hpp"
 #include "tests/support/run_program.hpp"
@@ -865,6 +868,48 @@ TEST(Faults, UnreadableFileAtThePictureNameIsKept) {
                            lines({"Could not write " + folder / picture}));
     EXPECT_EQ(folder.read(picture), earlier);
     EXPECT_EQ(folder.names(), (std::set<std::string>{"A.GLT", picture}));
+  }
+#endif
+}
+
+// Paths longer than the system takes in one call convert, the folder reached a stretch at a time:
+// a current folder of 4440 bytes, searched by a wildcard and by a name, and a picture path of
+// 4092 bytes, whose temporary name passes the limit by 3.
+TEST(Faults, PathsPastTheSystemsLimitConvert) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the limit of 4096 bytes for one call is POSIX's";
+#else
+  struct Case {
+    const char* label;
+    std::size_t folder_length;
+    bool from_inside;  // run in the deep folder with a relative argument, else with a full path
+    const char* argument;
+  } cases[] = {
+      {"a wildcard in a current folder of 4440 bytes", 4440, true, "*"},
+      {"a name in a current folder of 4440 bytes", 4440, true, "SUNSET"},
+      {"a picture path of 4092 bytes", 4092 - 11, false, nullptr},  // "/SUNSET.BMP" is 11 bytes
+  };
+  for (const ProgramUnderTest* program : all_programs) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(program->label) + ": " + c.label);
+      TempFolder base;
+      const DeepFolder deep(base, c.folder_length);
+      deep.write("SUNSET.GLT", capture());
+      const std::string argument = c.argument ? c.argument : deep.path() + "/SUNSET";
+      const RunResult run =
+          run_program(program->path, {argument}, c.from_inside ? deep.path() : base.path());
+      const std::string picture = deep.path() + "/SUNSET." + program->extension;
+      EXPECT_EQ(run.status, 0);
+      std::string expected =
+          banner(*program) + lines({"Converting " + deep.path() + "/SUNSET.GLT", "to " + picture});
+      if (program->compresses) expected += compression_progress(204);
+      EXPECT_EQ(run.out, expected);
+      EXPECT_EQ(run.err, "");
+      const std::vector<std::string> names = deep.names();
+      EXPECT_EQ(std::set<std::string>(names.begin(), names.end()),
+                (std::set<std::string>{"SUNSET." + std::string(program->extension), "SUNSET.GLT"}));
+      EXPECT_GT(deep.read(picture.substr(picture.rfind('/') + 1)).size(), 100u);
+    }
   }
 #endif
 }

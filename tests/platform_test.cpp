@@ -14,6 +14,9 @@
 #include "platform/shown_name.hpp"
 #include "platform/unfinished_files.hpp"
 #include "platform/utf8.hpp"
+#ifndef _WIN32
+#include "tests/support/deep_folder.hpp"
+#endif
 #include "tests/support/folder_entries.hpp"
 #include "tests/support/temp_folder.hpp"
 
@@ -514,16 +517,40 @@ TEST(SystemFile, RenameNewReplacesNothing) {
   EXPECT_EQ(folder.names(), (std::set<std::string>{"new", "to"}));
 }
 
+// An unfinished file whose path is longer than the system takes in one call is still removed by
+// a stop: the registry holds its folder's handle and its name.
+TEST(UnfinishedFiles, AFileAtAPathPastTheLimitIsRemovedByAStop) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the limit of 4096 bytes for one call is POSIX's";
+#else
+  TempFolder base;
+  const testing_support::DeepFolder deep(base, 4200);
+  const std::string path = deep.path() + "/t";
+  const platform::system::Place place = platform::system::place_of(path);
+  EXPECT_NE(place.folder, platform::system::no_handle) << "the folder is held";
+  bool exists = false;
+  const platform::system::Handle handle = platform::system::create_new(path, exists);
+  ASSERT_NE(handle, platform::system::no_handle);
+  ASSERT_NE(platform::remember_unfinished(handle, place), platform::not_remembered);
+  EXPECT_EQ(deep.names(), (std::vector<std::string>{"t"}));
+  platform::remove_unfinished();
+  EXPECT_TRUE(deep.names().empty());
+#endif
+}
+
 // A file that cannot be remembered as unfinished is not written at all: no stop could remove it.
 TEST(UnfinishedFiles, AFileThatCannotBeRememberedIsNotWritten) {
   TempFolder folder;
-  EXPECT_EQ(platform::remember_unfinished(platform::system::no_handle, std::string(4096, 'x')),
+  using platform::system::no_handle;
+  EXPECT_EQ(platform::remember_unfinished(no_handle, {no_handle, std::string(4096, 'x')}),
             platform::not_remembered)
-      << "a path longer than the room for it";
+      << "a name longer than the room for it";
+  EXPECT_EQ(platform::remember_unfinished(no_handle, {}), platform::not_remembered)
+      << "no place: a folder on the way could not be reached";
   std::vector<platform::UnfinishedSlot> taken;
   for (int i = 0;; ++i) {
     const platform::UnfinishedSlot slot =
-        platform::remember_unfinished(platform::system::no_handle, folder / std::to_string(i));
+        platform::remember_unfinished(no_handle, {no_handle, folder / std::to_string(i)});
     if (slot == platform::not_remembered) break;
     taken.push_back(slot);
   }

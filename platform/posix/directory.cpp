@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <memory>
 
+#include "platform/posix/path_at.hpp"
 #include "platform/system_file.hpp"
 
 namespace platform {
@@ -59,9 +60,14 @@ std::optional<std::string> expand_path(const std::string& mask) {
 const char separator = '/';
 
 std::optional<std::vector<FolderEntry>> folder_entries(const std::string& folder) {
-  const std::unique_ptr<DIR, int (*)(DIR*)> listing(
-      ::opendir(folder.empty() ? "." : folder.c_str()), ::closedir);
-  if (!listing) return std::nullopt;
+  const system::PathAt at(folder + ".");
+  const int opened = ::openat(at.folder(), at.name(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const std::unique_ptr<DIR, int (*)(DIR*)> listing(opened < 0 ? nullptr : ::fdopendir(opened),
+                                                    ::closedir);
+  if (!listing) {
+    if (opened >= 0) ::close(opened);
+    return std::nullopt;
+  }
   std::vector<FolderEntry> entries;
   while (const dirent* entry = ::readdir(listing.get())) {
     entries.push_back({entry->d_name, false, false});
@@ -86,7 +92,9 @@ std::optional<std::vector<FolderEntry>> folder_entries(const std::string& folder
 }
 
 bool make_folder(const std::string& path) {
-  return ::mkdir(path.c_str(), 0777) == 0 || (errno == EEXIST && system::is_folder(path));
+  const system::PathAt at(path);
+  return ::mkdirat(at.folder(), at.name(), 0777) == 0 ||
+         (errno == EEXIST && system::is_folder(path));
 }
 
 }  // namespace platform

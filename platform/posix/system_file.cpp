@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/posix/path_at.hpp"
+
 namespace platform::system {
 namespace {
 
@@ -24,9 +26,10 @@ Identity identity_of(const struct stat& info) {
 Handle open_for_reading(const std::string& name) {
   // Looked at before it is opened, so that no device is ever opened, and opened without waiting,
   // in case a FIFO has taken the name meanwhile; what was opened is looked at once more.
+  const PathAt at(name);
   struct stat info;
-  if (::stat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return no_handle;
-  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (::fstatat(at.folder(), at.name(), &info, 0) != 0 || !S_ISREG(info.st_mode)) return no_handle;
+  const int fd = ::openat(at.folder(), at.name(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return no_handle;
   const int flags = ::fcntl(fd, F_GETFL);
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || flags < 0 ||
@@ -38,24 +41,28 @@ Handle open_for_reading(const std::string& name) {
 }
 
 bool exists(const std::string& name) {
+  const PathAt at(name);
   struct stat info;
-  return ::stat(name.c_str(), &info) == 0 || (errno != ENOENT && errno != ENOTDIR);
+  return ::fstatat(at.folder(), at.name(), &info, 0) == 0 || (errno != ENOENT && errno != ENOTDIR);
 }
 
 Handle create_new(const std::string& name, bool& exists) {
-  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  const PathAt at(name);
+  const int fd = ::openat(at.folder(), at.name(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   exists = fd < 0 && errno == EEXIST;
   return fd < 0 ? no_handle : fd;
 }
 
 bool is_folder(const std::string& name) {
+  const PathAt at(name);
   struct stat info;
-  return ::stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  return ::fstatat(at.folder(), at.name(), &info, 0) == 0 && S_ISDIR(info.st_mode);
 }
 
 Entry entry_at(const std::string& name) {
+  const PathAt at(name);
   struct stat info;
-  if (::lstat(name.c_str(), &info) != 0) {
+  if (::fstatat(at.folder(), at.name(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
     Entry none;
     none.present = errno != ENOENT && errno != ENOTDIR;  // something there that cannot be seen
     return none;
@@ -67,11 +74,14 @@ Entry entry_at(const std::string& name) {
 Earlier earlier_file(const std::string& name) {
   Earlier earlier;
   earlier.entry = entry_at(name);
+  const PathAt at(name);
   struct stat info;
-  if (::lstat(name.c_str(), &info) != 0 || S_ISLNK(info.st_mode)) return earlier;
+  if (::fstatat(at.folder(), at.name(), &info, AT_SYMLINK_NOFOLLOW) != 0 || S_ISLNK(info.st_mode)) {
+    return earlier;
+  }
   // The right a truncating open would ask for, of the effective user: the superuser has it for
   // every file.
-  earlier.replaceable = ::faccessat(AT_FDCWD, name.c_str(), W_OK, AT_EACCESS) == 0;
+  earlier.replaceable = ::faccessat(at.folder(), at.name(), W_OK, AT_EACCESS) == 0;
   earlier.own_file = true;
   earlier.mode = static_cast<unsigned>(info.st_mode) & 0777u;
   earlier.owner = info.st_uid;
@@ -98,8 +108,9 @@ bool identity(Handle handle, Identity& out) {
 }
 
 bool identity(const std::string& name, Identity& out) {
+  const PathAt at(name);
   struct stat info;
-  if (::stat(name.c_str(), &info) != 0) return false;
+  if (::fstatat(at.folder(), at.name(), &info, 0) != 0) return false;
   out = identity_of(info);
   return true;
 }
@@ -109,7 +120,10 @@ std::size_t name_length(std::string_view name) {
 }
 
 std::size_t longest_name(const std::string& folder) {
-  const long limit = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+  const PathAt at(folder + ".");
+  const int fd = ::openat(at.folder(), at.name(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  const long limit = fd < 0 ? -1 : ::fpathconf(fd, _PC_NAME_MAX);
+  if (fd >= 0) ::close(fd);
   return limit > 0 ? static_cast<std::size_t>(limit) : 255;
 }
 
@@ -152,14 +166,17 @@ bool close(Handle handle) {
 }
 
 bool replace(const std::string& from, const std::string& to) {
-  return ::rename(from.c_str(), to.c_str()) == 0;
+  const PathAt old_path(from), new_path(to);
+  return ::renameat(old_path.folder(), old_path.name(), new_path.folder(), new_path.name()) == 0;
 }
 
 // renameat2 with RENAME_NOREPLACE where the kernel and the file system have it; elsewhere a second
 // link, which fails when the name is taken, and the temporary name unlinked.
 bool rename_new(const std::string& from, const std::string& to, bool& taken) {
+  const PathAt old_path(from), new_path(to);
 #ifdef RENAME_NOREPLACE
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+  if (::renameat2(old_path.folder(), old_path.name(), new_path.folder(), new_path.name(),
+                  RENAME_NOREPLACE) == 0) {
     taken = false;
     return true;
   }
@@ -168,8 +185,8 @@ bool rename_new(const std::string& from, const std::string& to, bool& taken) {
     return false;
   }
 #endif
-  if (::link(from.c_str(), to.c_str()) == 0) {
-    ::unlink(from.c_str());
+  if (::linkat(old_path.folder(), old_path.name(), new_path.folder(), new_path.name(), 0) == 0) {
+    ::unlinkat(old_path.folder(), old_path.name(), 0);
     taken = false;
     return true;
   }
@@ -177,16 +194,31 @@ bool rename_new(const std::string& from, const std::string& to, bool& taken) {
   if (errno != EPERM && errno != EOPNOTSUPP) return false;
   // A file system without links: the name is looked at once more, just before a plain rename.
   taken = entry_at(to).present;
-  return !taken && ::rename(from.c_str(), to.c_str()) == 0;
+  return !taken &&
+         ::renameat(old_path.folder(), old_path.name(), new_path.folder(), new_path.name()) == 0;
 }
 
 void remove(const std::string& name) {
-  ::unlink(name.c_str());
+  const PathAt at(name);
+  ::unlinkat(at.folder(), at.name(), 0);
 }
 
-void close_and_remove(Handle handle, const char* path) noexcept {
+Place place_of(const std::string& path) {
+  PathAt at(path);
+  if (at.folder() == -1) return {};  // a folder on the way cannot be reached
+  const std::string name = at.name();
+  const int folder = at.release_folder();
+  return {folder == AT_FDCWD ? no_handle : Handle{folder}, name};
+}
+
+void release_place(Handle folder) noexcept {
+  if (folder != no_handle) ::close(descriptor(folder));
+}
+
+void close_and_remove(Handle handle, Handle folder, const char* name) noexcept {
   if (handle != no_handle) ::close(descriptor(handle));
-  ::unlink(path);
+  ::unlinkat(folder == no_handle ? AT_FDCWD : descriptor(folder), name, 0);
+  release_place(folder);
 }
 
 }  // namespace platform::system

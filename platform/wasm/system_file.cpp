@@ -224,7 +224,14 @@ void remove(const std::string& name) {
   files.erase(name);
 }
 
-void close_and_remove(Handle handle, const char* path) noexcept {
+// Names in memory have no folders to open.
+Place place_of(const std::string& path) {
+  return {no_handle, path};
+}
+
+void release_place(Handle) noexcept {}
+
+void close_and_remove(Handle handle, Handle, const char* path) noexcept {
   if (handle != no_handle) close(handle);
   const auto found = files.find(std::string_view(path));  // looked up without a copy of the name
   if (found != files.end()) files.erase(found);

@@ -178,7 +178,14 @@ void remove(const std::string& name) {
   DeleteFileW(win32::wide(name).c_str());
 }
 
-void close_and_remove(Handle handle, const char* path) noexcept {
+// The system takes every path whole (the wide calls with their own limit): no folder is opened.
+Place place_of(const std::string& path) {
+  return {no_handle, path};
+}
+
+void release_place(Handle) noexcept {}
+
+void close_and_remove(Handle handle, Handle, const char* path) noexcept {
   if (handle != no_handle) CloseHandle(native(handle));
   wchar_t wide_path[4096];
   if (MultiByteToWideChar(CP_UTF8, 0, path, -1, wide_path, 4096) > 0) DeleteFileW(wide_path);

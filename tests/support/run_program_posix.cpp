@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,26 @@ extern char** environ;
 namespace testing_support {
 namespace {
 
+// chdir, also to a folder whose path is longer than the system takes in one call: then a
+// stretch of whole components at a time. No allocation: it runs between fork and exec.
+bool change_folder(const std::string& folder) {
+  if (::chdir(folder.c_str()) == 0) return true;
+  if (errno != ENAMETOOLONG) return false;
+  char stretch[1024];
+  for (std::size_t from = 0; from < folder.size();) {
+    std::size_t end = folder.find('/', from + 1);
+    if (end == std::string::npos) end = folder.size();
+    const std::size_t size = std::min(end - from, sizeof stretch - 1);
+    std::memcpy(stretch, folder.data() + from, size);
+    stretch[size] = '\0';
+    if (::chdir(from == 0 && folder[0] == '/' ? stretch : stretch + (stretch[0] == '/')) != 0) {
+      return false;
+    }
+    from = end;
+  }
+  return true;
+}
+
 // In the child, between fork and exec: the process as the options describe it.
 [[noreturn]] void start(const std::string& program, const std::vector<std::string>& arguments,
                         const std::string& folder, const RunOptions& options, int output,
@@ -30,7 +51,7 @@ namespace {
   ::dup2(error, 2);
   ::close(output);
   ::close(error);
-  if (::chdir(folder.c_str()) != 0) ::_exit(126);
+  if (!change_folder(folder)) ::_exit(126);
   for (const auto& [name, value] : options.environment) ::setenv(name.c_str(), value.c_str(), 1);
   if (options.file_size_limit >= 0) {
     const rlimit limit{static_cast<rlim_t>(options.file_size_limit),
