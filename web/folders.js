@@ -21,11 +21,12 @@ async function beginsAsCapture(file) {
   }
 }
 
-// The files of a folder that are converted, in the order given.
+// The files of a folder that are converted, in the order of their paths, as the programs take
+// a folder's files in name order.
 async function capturesOfFolder(found) {
   const taken = await Promise.all(found.map(async ({ file, path }) =>
       namedCapture(path) || await beginsAsCapture(file)));
-  return found.filter((_, i) => taken[i]);
+  return found.filter((_, i) => taken[i]).sort((a, b) => (a.path < b.path ? -1 : a.path > b.path));
 }
 
 // What the folder input gives: every file of the folder and its subfolders.

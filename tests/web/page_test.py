@@ -23,6 +23,7 @@ in a native process (a figure, not a check)."""
 import base64
 import functools
 import hashlib
+import json
 import http.server
 import os
 import shutil
@@ -37,6 +38,7 @@ from pathlib import Path
 from devtools import Browser, Page
 
 CAPTURE_SIZE = 262977
+FILES, FOLDER = "#captures-input", "#folder-input"
 PROGRAMS = ("glt2gif", "glt2bmp", "glt2png")
 failures = []
 
@@ -72,21 +74,25 @@ def terminal_lines(raw):
 
 
 @functools.lru_cache(maxsize=None)
-def native(build, capture):
-    """Each program run on the capture alone in a fresh folder: its lines after the banner, with
-    the folder taken out of the names, and the pictures it left there, by name."""
+def native(build, capture, path=None):
+    """Each program run on the capture alone in a fresh folder, at `path` in it (its file name by
+    default): its lines after the banner, with the folder taken out of the names, and the
+    pictures it left beside it, by their paths."""
     capture = Path(capture)
+    path = path or capture.name
     results = {}
     for program in PROGRAMS:
         folder = Path(tempfile.mkdtemp(prefix="glt-native-")).resolve()
-        shutil.copyfile(capture, folder / capture.name)
+        placed = folder / path
+        placed.parent.mkdir(parents=True, exist_ok=True)
+        shutil.copyfile(capture, placed)
         # The name itself as the wildcard; ".*" also matches a name without extension.
-        mask = capture.name if "." in capture.name else capture.name + ".*"
+        mask = path if "." in placed.name else path + ".*"
         run = subprocess.run([str(Path(build) / program), mask], cwd=folder,
                              capture_output=True, check=False)
         lines = [line.replace(f"{folder}/", "") for line in terminal_lines(run.stdout)[3:]]
-        pictures = {path.name: path.read_bytes() for path in folder.iterdir()
-                    if path.name != capture.name}
+        pictures = {str(picture.relative_to(folder)): picture.read_bytes()
+                    for picture in placed.parent.iterdir() if picture != placed}
         results[program.upper()] = {"lines": lines, "pictures": pictures, "status": run.returncode}
         shutil.rmtree(folder)
     return results
@@ -121,7 +127,8 @@ def geometry_of(capture):
     mode, offset = data[4 + 30], data[4 + 20]
     chained = mode & 0x0C == 0x0C
     width = 8 * offset
-    return width, (65536 if chained else 262144) // width, "chained" if chained else "unchained"
+    layout = "chained" if chained else "unchained (text mode)" if mode & 0x0C == 0 else "unchained"
+    return width, (65536 if chained else 262144) // width, layout
 
 
 # --- the page's side ------------------------------------------------------------------------
@@ -130,7 +137,8 @@ ENTRIES = """(async () => {
   const entries = [];
   for (const item of document.querySelectorAll("[data-capture]")) {
     const programs = {};
-    for (const section of item.querySelectorAll("[data-program]")) {
+    const sections = [...item.querySelectorAll("[data-program]")];
+    for (const section of sections) {
       const pictures = {};
       for (const link of section.querySelectorAll("a[download]")) {
         const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
@@ -138,18 +146,22 @@ ENTRIES = """(async () => {
         let text = "";
         if (WITH_BYTES) for (let i = 0; i < bytes.length; i += 32768)
           text += String.fromCharCode(...bytes.subarray(i, i + 32768));
-        pictures[link.download] = { base64: btoa(text),
+        pictures[link.download] = { base64: btoa(text), url: link.href,
           sha256: [...digest].map((b) => b.toString(16).padStart(2, "0")).join("") };
       }
-      programs[section.dataset.program] = {
-        lines: section.querySelector("pre").innerText.split("\\n").filter((line) => line !== ""),
-        pictures, milliseconds: Number(section.dataset.milliseconds) };
+      for (const program of section.dataset.program.split(" ")) {
+        programs[program] = {
+          lines: section.querySelector("pre").innerText.split("\\n").filter((line) => line !== ""),
+          pictures, milliseconds: Number(section.dataset.milliseconds) };
+      }
     }
-    const image = item.querySelector("img");
+    const image = item.querySelector("canvas");
+    const border = getComputedStyle(item).borderLeftWidth;
     entries.push({ name: item.dataset.capture, state: item.dataset.state, programs,
-      text: item.innerText, caption: item.querySelector("figcaption")?.innerText ?? null,
-      image: image && { alt: image.alt, complete: image.complete && image.naturalWidth > 0,
-                        width: image.naturalWidth, height: image.naturalHeight } });
+      sections: sections.length, mark: item.querySelector(".mark")?.innerText ?? null,
+      border, text: item.innerText, caption: item.querySelector("figcaption")?.innerText ?? null,
+      image: image && { alt: image.getAttribute("aria-label"), role: image.getAttribute("role"),
+                        width: Number(image.dataset.width), height: Number(image.dataset.height) } });
   }
   return entries;
 })()"""
@@ -165,41 +177,69 @@ def entries(page, with_bytes):
             page.evaluate(ENTRIES.replace("WITH_BYTES", "true" if with_bytes else "false"))}
 
 
-def compare_with_programs(entry, capture, build, with_bytes=True):
-    """The page's entry for a capture against both programs' runs on it."""
-    name = capture.name
-    expected = native(build, str(capture))
-    made = any(result["pictures"] for result in expected.values())
-    check(entry["state"] == ("done" if made else "refused"), f"{name}: state {entry['state']}")
+def common_lines(results):
+    """The lines the programs printed alike when they differ at most in the "to" line; None when
+    they differ otherwise."""
+    first, *others = [result["lines"] for result in results]
+    if any(len(lines) != len(first) for lines in others):
+        return None
+    common = []
+    for i, line in enumerate(first):
+        if all(lines[i] == line for lines in others):
+            common.append(line)
+        elif not (line.startswith("to ") and all(lines[i].startswith("to ") for lines in others)):
+            return None
+    return common
+
+
+def compare_with_programs(entry, capture, build, with_bytes=True, name=None):
+    """The page's entry for a capture against the programs' runs on it. `name` is the capture's
+    name on the page, a path in a folder; the capture's file name by default."""
+    name = name or capture.name
+    expected = native(build, str(capture), name)
+    converted = all(result["pictures"] for result in expected.values())
+    check(entry["state"] == ("done" if converted else "refused"), f"{name}: state {entry['state']}")
+    check(entry["mark"] is not None and entry["mark"].endswith("Converted" if converted else "Refused"),
+          f"{name}: mark {entry['mark']!r}")
+    check((entry["border"] != "0px") == (not converted), f"{name}: border {entry['border']}")
+    common = None if converted else common_lines(expected.values())
+    check(entry["sections"] == (1 if common is not None else len(expected)),
+          f"{name}: {entry['sections']} sections of lines")
     for program, result in expected.items():
         shown = entry["programs"].get(program)
         if not check(shown is not None, f"{name}: no lines of {program}"):
             continue
-        check(shown["lines"] == result["lines"],
-              f"{name}, {program}: lines {shown['lines']} instead of {result['lines']}")
-        check(all(line in entry["text"] for line in result["lines"]),
+        lines = common if common is not None else result["lines"]
+        check(shown["lines"] == lines, f"{name}, {program}: lines {shown['lines']} instead of {lines}")
+        check(all(line in entry["text"] for line in lines),
               f"{name}, {program}: lines not visible as text")
-        check(set(shown["pictures"]) == set(result["pictures"]),
+        pictures = {picture.split("/")[-1]: data for picture, data in result["pictures"].items()}
+        check(set(shown["pictures"]) == set(pictures),
               f"{name}, {program}: pictures {sorted(shown['pictures'])} "
-              f"instead of {sorted(result['pictures'])}")
-        for picture, data in result["pictures"].items():
+              f"instead of {sorted(pictures)}")
+        for picture, data in pictures.items():
             got = shown["pictures"].get(picture)
             if got is None:
                 continue
             if with_bytes:
                 check(base64.b64decode(got["base64"]) == data, f"{name}: {picture} differs")
             check(got["sha256"] == hashlib.sha256(data).hexdigest(), f"{name}: {picture} digest")
-    if made:
+    if any(result["pictures"] for result in expected.values()):
         width, height, layout = geometry_of(capture)
         image = entry["image"]
-        check(image is not None and image["complete"] and image["width"] == width
-              and image["height"] == height, f"{name}: picture shown {image}")
+        check(image is not None and image["width"] == width and image["height"] == height
+              and image["role"] == "img", f"{name}: picture shown {image}")
         check(image is not None and name in image["alt"] and f"{width} × {height}" in image["alt"],
               f"{name}: text alternative {image and image['alt']!r}")
         check(entry["caption"] is not None and f"{width} × {height}, {layout}" in entry["caption"],
               f"{name}: caption {entry['caption']!r}")
     else:
         check(entry["image"] is None, f"{name}: refused, yet a picture is shown")
+
+
+def readable(page, url):
+    """Whether the page can still fetch a URL (a blob's, given back or not)."""
+    return page.evaluate(f"fetch({json.dumps(url)}).then(() => true, () => false)")
 
 
 def wait_all_over(page, count, timeout=300):
@@ -221,9 +261,10 @@ def odd_files_page(browser, url, files, build, work):
     print(f"== {len(files)} samples, seeds and odd files through the file input")
     page = Page(browser, worker_setup=NOTE_LARGEST_READ)
     page.open(url)
-    check(page.evaluate('document.querySelectorAll("input[type=file]").length') == 1,
-          "exactly one file input")
-    page.choose_files("input[type=file]", files)
+    check(page.evaluate('[...document.querySelectorAll("input[type=file]")].map((i) => '
+                        'i.id + (i.webkitdirectory ? "/" : ""))') == ["captures-input", "folder-input/"],
+          "one input for files, one for a folder")
+    page.choose_files(FILES, files)
     wait_all_over(page, len(files))
     shown = entries(page, with_bytes=True)
     check(set(shown) == {f.name for f in files}, f"entries {sorted(shown)}")
@@ -237,13 +278,17 @@ def odd_files_page(browser, url, files, build, work):
     again = work / "again"
     again.mkdir()
     shutil.copyfile(files[0].parent / "TEXT.GLT", again / "SUNSET.GLT")
-    page.choose_files("input[type=file]", [again / "SUNSET.GLT"])
+    earlier_urls = [picture["url"] for program in shown["SUNSET.GLT"]["programs"].values()
+                    for picture in program["pictures"].values()]
+    page.choose_files(FILES, [again / "SUNSET.GLT"])
     page.wait_for('document.querySelector("[data-capture=\'SUNSET.GLT\']").dataset.state'
                   ' === "done" && document.querySelectorAll("[data-capture]").length === '
                   f'{len(files)}')
     replaced = entries(page, with_bytes=False)
     check(len(replaced) == len(files), "one entry per name")
     compare_with_programs(replaced["SUNSET.GLT"], again / "SUNSET.GLT", build, with_bytes=False)
+    check(len(earlier_urls) == 3 and not any(readable(page, url) for url in earlier_urls),
+          f"the replaced entry's pictures are still to be had: {earlier_urls}")
     page.close()
     return page
 
@@ -280,6 +325,36 @@ def screenshot_check(page, path, whole_page=False):
     check(len(colours) > 64, f"screenshot {path} is blank or nearly: {len(colours)} colours")
 
 
+# Each text of the status line, with the entries' states at that moment: the status is set in
+# the same task as the entries, and the observer runs before any other task.
+NOTE_STATUS = """(() => {
+  window.statusSeen = [];
+  new MutationObserver(() => {
+    const states = [...document.querySelectorAll("[data-capture]")].map((e) => e.dataset.state);
+    const count = (state) => states.filter((s) => s === state).length;
+    statusSeen.push({ text: document.getElementById("status").textContent,
+                      done: count("done"), refused: count("refused"), working: count("working") });
+  }).observe(document.getElementById("status"), { childList: true, characterData: true, subtree: true });
+})()"""
+
+
+def status_follows_entries(page, total):
+    """Every status text says what the entries were when it was shown: the waiting ones are not
+    counted as done, the last one gives the outcome."""
+    seen = page.evaluate("statusSeen")
+    wrong = []
+    for shown in seen:
+        working = shown["working"]
+        expected = (f"{total} captures: {shown['done']} converted, {shown['refused']} refused."
+                    if working == 0 else
+                    f"Converting {total} captures: {shown['done']} converted, "
+                    f"{shown['refused']} refused, {working} waiting.")
+        if shown["text"] != expected:
+            wrong.append((shown["text"], expected))
+    check(len(seen) > 2 and not wrong, f"status lines {wrong[:3]} of {len(seen)}")
+    check(seen and seen[-1]["working"] == 0, "the last status gives the outcome")
+
+
 def many_at_once(browser, url, samples, work, build):
     print("== 50 captures at once, at 360 pixels wide, while the page answers input")
     folder = work / "fifty"
@@ -295,10 +370,12 @@ def many_at_once(browser, url, samples, work, build):
     page = Page(browser, width=360, height=740, mobile=True)
     page.open(url)
     page.press("Tab", "Tab", 9)
-    check(page.evaluate("document.activeElement?.type") == "file",
-          "the first Tab reaches the file input")
-    check(page.evaluate("document.querySelector('input[type=file]').labels.length") == 1,
-          "the file input has its label")
+    check(page.evaluate("document.activeElement?.id") == "choose-files",
+          "the first Tab reaches the button that chooses files")
+    check(page.evaluate("document.querySelector('#captures-input').labels.length === 0 && "
+                        "document.querySelector('#captures-input').ariaLabel") == "Capture files",
+          "the file input has its name")
+    page.evaluate(NOTE_STATUS)
     # Each animation frame notes how many captures are done: a page whose thread converted
     # would show none of the counts between the first and the last.
     page.evaluate("""window.doneCounts = new Set();
@@ -307,14 +384,15 @@ def many_at_once(browser, url, samples, work, build):
         doneCounts.add(done);
         if (done < COUNT) requestAnimationFrame(note);
       })(), 0""".replace("COUNT", str(len(files))))
-    page.choose_files("input[type=file]", files)
+    page.choose_files(FILES, files)
     page.press("Tab", "Tab", 9, modifiers=8)  # Shift+Tab
     page.press("Tab", "Tab", 9)
-    focused = page.evaluate("document.activeElement?.type")
+    focused = page.evaluate("document.activeElement?.id")
     working = page.evaluate('document.querySelectorAll("[data-state=working]").length')
-    check(focused == "file" and working > 0,
+    check(focused == "choose-files" and working > 0,
           f"keys handled while converting: focus on {focused}, {working} still converting")
     wait_all_over(page, len(files))
+    status_follows_entries(page, len(files))
     counts = page.evaluate("[...doneCounts].sort((a, b) => a - b)")
     check(len([n for n in counts if 0 < n < len(files)]) >= 3,
           f"the page showed results as they came: counts seen {counts}")
@@ -331,44 +409,58 @@ def many_at_once(browser, url, samples, work, build):
     return page
 
 
-# Clamps the worker's first memory to 768 KB: room for the module's stack and data and the capture
-# placed in it (640 KB), not for the planes and buffers of a conversion (GLT2GIF needs 1 MB, the
-# three programs 1.5 MB one after the other), so the first program runs out of memory at once.
+# Clamps the worker's first memory to PAGES pages of 64 KB. 12 (768 KB) is room for the module's
+# stack and data and the capture placed in it (640 KB), not for the planes and buffers of a
+# conversion: GLT2GIF runs out of memory at once. 18 is room for GLT2GIF, not for GLT2BMP after it;
+# 21 for both, not for GLT2PNG after them (the conversions of a 320x200 capture, one after the
+# other, reach 1.5 MB at most).
 CLAMP_FIRST_MEMORY = """(() => {
   const Memory = WebAssembly.Memory;
   let first = true;
   WebAssembly.Memory = function (limits) {
-    if (first) limits = { ...limits, initial: Math.min(limits.initial, 12), maximum: 12 };
+    if (first) limits = { ...limits, initial: Math.min(limits.initial, PAGES), maximum: PAGES };
     first = false;
     return new Memory(limits);
   };
 })()"""
 
+OUT_OF_MEMORY_CASES = [  # (pages, the program that runs out of memory)
+    (12, "GLT2GIF"),
+    (18, "GLT2BMP"),
+    (21, "GLT2PNG"),
+]
+
 
 def out_of_memory(browser, url, samples, work, build):
-    print("== out of memory refuses that file; the next converts")
-    folder = work / "memory"
-    folder.mkdir()
-    first, second = folder / "FIRST.GLT", folder / "SECOND.GLT"
-    shutil.copyfile(samples / "SUNSET.GLT", first)
-    shutil.copyfile(samples / "SUNSET.GLT", second)
-    page = Page(browser, worker_setup=CLAMP_FIRST_MEMORY)
-    page.open(url)
-    page.choose_files("input[type=file]", [first])
-    wait_all_over(page, 1)
-    page.choose_files("input[type=file]", [second])
-    wait_all_over(page, 2)
-    shown = entries(page, with_bytes=True)
-    refused = shown["FIRST.GLT"]
-    check(refused["state"] == "refused" and refused["image"] is None,
-          f"out of memory: state {refused['state']}")
-    lines = refused["programs"].get("GLT2GIF", {}).get("lines")
-    check(lines == ["Converting FIRST.GLT", "to FIRST.GIF",
-                    "Out of memory: the conversion stops here."], f"out of memory: lines {lines}")
-    check(all(not p["pictures"] for p in refused["programs"].values()), "out of memory: a link")
-    compare_with_programs(shown["SECOND.GLT"], second, build)
-    page.close()
-    return page
+    print("== out of memory refuses that file, with no picture of any program; the next converts")
+    pages = []
+    for memory_pages, failing in OUT_OF_MEMORY_CASES:
+        folder = work / f"memory-{failing}"
+        folder.mkdir()
+        first, second = folder / "FIRST.GLT", folder / "SECOND.GLT"
+        shutil.copyfile(samples / "SUNSET.GLT", first)
+        shutil.copyfile(samples / "SUNSET.GLT", second)
+        page = Page(browser, worker_setup=CLAMP_FIRST_MEMORY.replace("PAGES", str(memory_pages)))
+        page.open(url)
+        page.choose_files(FILES, [first])
+        wait_all_over(page, 1)
+        page.choose_files(FILES, [second])
+        wait_all_over(page, 2)
+        shown = entries(page, with_bytes=True)
+        refused = shown["FIRST.GLT"]
+        check(refused["state"] == "refused" and refused["image"] is None,
+              f"out of memory in {failing}: state {refused['state']}, image {refused['image']}")
+        extension = failing[-3:]
+        lines = refused["programs"].get(failing, {}).get("lines")
+        check(lines == ["Converting FIRST.GLT", f"to FIRST.{extension}",
+                        "Out of memory: the conversion stops here."],
+              f"out of memory in {failing}: lines {lines}")
+        check(all(not p["pictures"] for p in refused["programs"].values()),
+              f"out of memory in {failing}: a picture of an earlier program is offered")
+        compare_with_programs(shown["SECOND.GLT"], second, build)
+        page.close()
+        pages.append(page)
+    return pages
 
 
 TIMED_RUNS = 20
@@ -384,7 +476,7 @@ def timing(browser, url, samples, work, build):
         shutil.copyfile(samples / "PAGES.GLT", files[-1])
     page = Page(browser)
     page.open(url)
-    page.choose_files("input[type=file]", files)
+    page.choose_files(FILES, files)
     wait_all_over(page, len(files))
     shown = entries(page, with_bytes=False)
     page.close()
@@ -437,7 +529,7 @@ def main():
         pages.append(odd_files_page(browser, url, odd_files(odd, samples, build), build, work))
         pages.append(one_sample_shown(browser, url, samples, work))
         pages.append(many_at_once(browser, url, samples, work, build))
-        pages.append(out_of_memory(browser, url, samples, work, build))
+        pages.extend(out_of_memory(browser, url, samples, work, build))
         pages.append(timing(browser, url, samples, work, build))
         requests = [(who, address) for page in pages for who, address in page.requests]
         print("== requests stay in the page's origin")
