@@ -193,11 +193,41 @@ class Page:
         for kind in ("dragEnter", "dragOver", "drop"):
             self.send("Input.dispatchDragEvent", {"type": kind, "x": x, "y": y, "data": data})
 
-    def press(self, key, code, key_code, modifiers=0):
+    def press(self, key, code, key_code, modifiers=0, text=None):
         for kind in ("keyDown", "keyUp"):
-            self.send("Input.dispatchKeyEvent",
-                      {"type": kind, "key": key, "code": code, "modifiers": modifiers,
-                       "windowsVirtualKeyCode": key_code, "nativeVirtualKeyCode": key_code})
+            event = {"type": kind, "key": key, "code": code, "modifiers": modifiers,
+                     "windowsVirtualKeyCode": key_code, "nativeVirtualKeyCode": key_code}
+            if text is not None and kind == "keyDown":
+                event["text"] = text
+            self.send("Input.dispatchKeyEvent", event)
+
+    def press_enter(self):
+        self.press("Enter", "Enter", 13, text="\r")
+
+    def intercept_file_choosers(self):
+        """From now on a file chooser that the page opens is not shown: its input's backend node
+        id is added to `choosers`, for set_chooser_files."""
+        self.choosers = []
+        self.browser.on(self.session, "Page.fileChooserOpened",
+                        lambda p: self.choosers.append(p["backendNodeId"]))
+        self.send("Page.setInterceptFileChooserDialog", {"enabled": True})
+
+    def set_chooser_files(self, backend_node, paths):
+        self.send("DOM.setFileInputFiles", {"backendNodeId": backend_node,
+                                            "files": [str(p) for p in paths]})
+
+    def go_offline(self):
+        """No network for the page and its workers."""
+        conditions = {"offline": True, "latency": 0, "downloadThroughput": -1,
+                      "uploadThroughput": -1}
+        self.send("Network.emulateNetworkConditions", conditions)
+        for session in self.workers:
+            self.browser.send("Network.emulateNetworkConditions", conditions, session)
+
+    def reload(self):
+        self.loaded = False
+        self.send("Page.reload", {})
+        self.browser.wait(lambda: self.loaded, 60, "the page to load again")
 
     def screenshot(self, whole_page=False):
         """PNG bytes of the window, or of the whole page."""

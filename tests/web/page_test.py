@@ -32,7 +32,9 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 import urllib.parse
+import zipfile
 from pathlib import Path
 
 from devtools import Browser, Page
@@ -463,6 +465,216 @@ def out_of_memory(browser, url, samples, work, build):
     return pages
 
 
+# --- collections: folders in, one zip out -----------------------------------------------------
+
+def collection(root, samples):
+    """A folder of three levels as collections come: captures under any name, files that are
+    not captures under a capture's name, and other files, which the page leaves out. Returns the
+    paths the page is to list (the folder's own name first), and how many of them convert."""
+    sunset, pages, text = ((samples / name).read_bytes() for name in ("SUNSET.GLT", "PAGES.GLT", "TEXT.GLT"))
+    files = {
+        "COLL/SUNSET.GLT": sunset,
+        "COLL/GAMES/PAGES.GLT": pages,
+        "COLL/GAMES/DOOM/SHOT01.GLT": text,  # a text screen
+        "COLL/GAMES/DOOM/SHOT": text,  # a capture by its signature, without extension
+        "COLL/GAMES/A.GIF": sunset,  # glt2gif refuses it: the entry is refused
+        "COLL/GAMES/zero.glt": capture_bytes(0x0E, 0, bytes(262144)),  # one reason, three "to" lines
+        "COLL/GAMES/BAD.GLT": b"Not a capture, named as one.\n",  # one reason, no "to" line
+        "COLL/GAMES/DOOM/UNSUP.GLT": capture_bytes(0x08, 40, bytes(262144)),  # each its own words
+    }
+    left_out = {"COLL/notes.txt": b"Shots of 1994.\n", "COLL/GAMES/DOOM/cover.jpg": b"\xff\xd8\xff\xe0",
+                "COLL/GAMES/QZ": b"Q"}
+    for path, data in {**files, **left_out}.items():
+        (root / path).parent.mkdir(parents=True, exist_ok=True)
+        (root / path).write_bytes(data)
+    return sorted(files), 4
+
+
+def check_collection(page, root, paths, converted, build, how):
+    wait_all_over(page, len(paths))
+    shown = entries(page, with_bytes=False)
+    check(list(shown) == paths, f"{how}: entries {list(shown)} instead of {paths}")
+    status = page.evaluate("document.getElementById('status').textContent")
+    expected = f"{len(paths)} captures: {converted} converted, {len(paths) - converted} refused."
+    check(status == expected, f"{how}: status {status!r} instead of {expected!r}")
+    for path in paths:
+        if path in shown:
+            compare_with_programs(shown[path], root / path, build, with_bytes=False, name=path)
+    return shown
+
+
+ZIP_OF_PAGE = """(async () => {
+  const link = document.getElementById("zip");
+  const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
+  let text = "";
+  for (let i = 0; i < bytes.length; i += 32768) text += String.fromCharCode(...bytes.subarray(i, i + 32768));
+  return { name: link.download, base64: btoa(text), url: link.href };
+})()"""
+
+ZIP_MADE = "document.getElementById('zip').href.startsWith('blob:') && " \
+           "document.getElementById('zip').dataset.making === 'no'"
+
+
+def download_all(page, formats):
+    """Ticks exactly these formats, presses "Download all" and waits for the zip."""
+    page.evaluate(f"""document.querySelectorAll("input[name=format]").forEach((box) => {{
+      box.checked = {json.dumps(formats)}.includes(box.value);
+      box.dispatchEvent(new Event("change"));
+    }}); document.getElementById("download-all").click()""")
+    page.wait_for(ZIP_MADE)
+    return page.evaluate(ZIP_OF_PAGE)
+
+
+def check_zip(made, root, paths, formats, build, work, what):
+    """The zip passes `unzip -t`, and holds exactly the pictures of the converted captures in
+    these formats, under their paths, each equal byte for byte to the program's."""
+    path = work / f"{what}.zip"
+    path.write_bytes(base64.b64decode(made["base64"]))
+    test = subprocess.run(["unzip", "-t", str(path)], capture_output=True, text=True)
+    check(test.returncode == 0 and "No errors detected" in test.stdout,
+          f"{what}: unzip -t: {test.stdout[-300:]} {test.stderr[-300:]}")
+    expected = {}
+    for capture in paths:
+        results = native(build, str(root / capture), capture)
+        if all(result["pictures"] for result in results.values()):
+            for program in PROGRAMS:
+                if program[-3:].upper() in formats:
+                    expected.update(results[program.upper()]["pictures"])
+    with zipfile.ZipFile(path) as archive:
+        members = {info.filename: archive.read(info) for info in archive.infolist()}
+    check(sorted(members) == sorted(expected), f"{what}: members {sorted(members)} instead of {sorted(expected)}")
+    for name, data in expected.items():
+        check(members.get(name) == data, f"{what}: {name} differs from the program's picture")
+
+
+def chosen_folder(browser, url, samples, work, build):
+    print("== a chosen folder of three levels: its captures by path, the status, one zip of all")
+    root = work / "chosen"
+    paths, converted = collection(root, samples)
+    page = Page(browser, width=1000, height=800)
+    page.open(url)
+    page.choose_files(FOLDER, [root / "COLL"])
+    check_collection(page, root, paths, converted, build, "chosen folder")
+    chosen = page.evaluate("document.getElementById('chosen').textContent")
+    check(chosen == f"Folder COLL: {len(paths)} captures of {len(paths) + 3} files",
+          f"what was chosen is shown as {chosen!r}")
+    png = download_all(page, ["PNG"])
+    check(png["name"] == "COLL.zip", f"the zip's name {png['name']}")
+    check_zip(png, root, paths, ["PNG"], build, work, "PNG alone")
+    every = download_all(page, ["GIF", "BMP", "PNG"])
+    check_zip(every, root, paths, ["GIF", "BMP", "PNG"], build, work, "all three formats")
+    check(not readable(page, png["url"]), "the earlier zip is still to be had")
+
+    print("== Clear empties the list and gives back every picture")
+    urls = [picture["url"] for entry in entries(page, with_bytes=False).values()
+            for program in entry["programs"].values() for picture in program["pictures"].values()]
+    page.evaluate("document.getElementById('clear').click()")
+    left = page.evaluate("[document.querySelectorAll('[data-capture]').length, "
+                         "document.getElementById('status').textContent, document.getElementById('zip').hidden]")
+    check(left == [0, "", True], f"after Clear: {left}")
+    check(urls and not any(readable(page, u) for u in urls + [every["url"]]),
+          "a picture or the zip is still to be had after Clear")
+    page.choose_files(FILES, [samples / "SUNSET.GLT"])
+    wait_all_over(page, 1)
+    check(page.evaluate("document.getElementById('status').textContent") == "1 capture: 1 converted, 0 refused.",
+          "the page converts again after Clear")
+    page.close()
+    return page
+
+
+def dropped_folder(browser, url, samples, work, build):
+    print("== a dropped folder of three levels, beside a dropped file")
+    root = work / "dropped"
+    paths, converted = collection(root, samples)
+    shutil.copyfile(samples / "PAGES.GLT", root / "LOOSE.GLT")
+    page = Page(browser)
+    page.open(url)
+    page.drop_files([root / "COLL", root / "LOOSE.GLT"])
+    check_collection(page, root, paths + ["LOOSE.GLT"], converted + 1, build, "dropped folder")
+    page.close()
+    return page
+
+
+# The worker's reads of chosen files wait until the test lets them go, so that a file can be
+# removed between its choice and its conversion.
+HOLD_READS = """(() => {
+  let release;
+  self.readsHeld = new Promise((resolve) => { release = resolve; });
+  self.releaseReads = () => release();
+  const read = Blob.prototype.arrayBuffer;
+  Blob.prototype.arrayBuffer = async function () {
+    await readsHeld;
+    return read.call(this);
+  };
+})()"""
+
+
+def unreadable_files(browser, url, samples, work, build):
+    print("== a file removed after its choice and a folder through the file input: "
+          "Could'nt open, once, in the programs' words")
+    folder = work / "unreadable"
+    (folder / "FOLDER.GLT").mkdir(parents=True)
+    shutil.copyfile(samples / "SUNSET.GLT", folder / "GONE.GLT")
+    shutil.copyfile(samples / "SUNSET.GLT", folder / "KEPT.GLT")
+    page = Page(browser, worker_setup=HOLD_READS)
+    page.open(url)
+    page.choose_files(FILES, [folder / "GONE.GLT", folder / "FOLDER.GLT", folder / "KEPT.GLT"])
+    page.wait_for("document.querySelectorAll('[data-capture]').length === 3")
+    (folder / "GONE.GLT").unlink()
+    page.evaluate_in_workers("releaseReads()")
+    wait_all_over(page, 3)
+    shown = entries(page, with_bytes=False)
+    for name in ("GONE.GLT", "FOLDER.GLT"):
+        entry = shown.get(name, {})
+        lines = [p["lines"] for p in entry.get("programs", {}).values()]
+        check(entry.get("state") == "refused" and entry.get("sections") == 1
+              and lines == [[f"Could'nt open {name}"]] * 3
+              and "Error" not in entry.get("text", "Error"),
+              f"{name}: {entry.get('state')}, {lines}, {entry.get('text')!r}")
+    compare_with_programs(shown["KEPT.GLT"], folder / "KEPT.GLT", build, with_bytes=False)
+    page.close()
+    return page
+
+
+# A capture of the smallest picture a conversion makes: chain-4 at 2040 a line, 2040 x 32.
+FLAT_MEMORY = """loaded.then(() => {
+  const capture = new Uint8Array(262977);
+  capture.set([0x51, 0x5A, 0x00, 0x01]);
+  capture[4 + 20] = 255;
+  capture[4 + 30] = 0x0E;
+  const module = instance();
+  const sizes = [];
+  for (let i = 1; i <= COUNT; ++i) {
+    place(module, "FLAT.GLT", capture);
+    if (!module.glt_convert(1)) return { failed: i, lines: consoleLines(module) };
+    if (i === 1000 || i === COUNT) sizes.push(memory.buffer.byteLength);
+  }
+  return { sizes };
+})"""
+
+FLAT_COUNT = 100000
+
+
+def flat_memory(browser, url):
+    print(f"== {FLAT_COUNT} conversions in the page's worker with flat memory")
+    page = Page(browser)
+    page.open(url)
+    page.wait_for("true")
+    start = time.monotonic()
+    session = page.workers[0]
+    result = browser.send("Runtime.evaluate", {"expression": FLAT_MEMORY.replace("COUNT", str(FLAT_COUNT)),
+                                               "awaitPromise": True, "returnByValue": True},
+                          session, timeout=900)
+    value = result["result"].get("value") or {}
+    print(f"{FLAT_COUNT} conversions of a 2040x32 capture by GLT2BMP in {time.monotonic() - start:.0f} s: "
+          f"module memory {value.get('sizes')} bytes after 1000 and after all")
+    sizes = value.get("sizes")
+    check(sizes is not None and len(sizes) == 2 and sizes[0] == sizes[1],
+          f"the worker's memory grows over {FLAT_COUNT} conversions: {value}")
+    page.close()
+    return page
+
+
 TIMED_RUNS = 20
 
 
@@ -530,6 +742,10 @@ def main():
         pages.append(one_sample_shown(browser, url, samples, work))
         pages.append(many_at_once(browser, url, samples, work, build))
         pages.extend(out_of_memory(browser, url, samples, work, build))
+        pages.append(chosen_folder(browser, url, samples, work, build))
+        pages.append(dropped_folder(browser, url, samples, work, build))
+        pages.append(unreadable_files(browser, url, samples, work, build))
+        pages.append(flat_memory(browser, url))
         pages.append(timing(browser, url, samples, work, build))
         requests = [(who, address) for page in pages for who, address in page.requests]
         print("== requests stay in the page's origin")
