@@ -659,7 +659,7 @@ def flat_memory(browser, url):
     print(f"== {FLAT_COUNT} conversions in the page's worker with flat memory")
     page = Page(browser)
     page.open(url)
-    page.wait_for("true")
+    browser.wait(lambda: page.workers, 60, "the page's worker")
     start = time.monotonic()
     session = page.workers[0]
     result = browser.send("Runtime.evaluate", {"expression": FLAT_MEMORY.replace("COUNT", str(FLAT_COUNT)),
