@@ -217,12 +217,10 @@ class Page:
                                             "files": [str(p) for p in paths]})
 
     def go_offline(self):
-        """No network for the page and its workers."""
+        """No network for the page (a worker's requests go through the page's network)."""
         conditions = {"offline": True, "latency": 0, "downloadThroughput": -1,
                       "uploadThroughput": -1}
         self.send("Network.emulateNetworkConditions", conditions)
-        for session in self.workers:
-            self.browser.send("Network.emulateNetworkConditions", conditions, session)
 
     def reload(self):
         self.loaded = False

@@ -295,7 +295,7 @@ def odd_files_page(browser, url, files, build, work):
     return page
 
 
-def one_sample_shown(browser, url, samples, work):
+def one_sample_shown(browser, url, samples, work, build):
     print("== a sample dropped on the page, and its screenshot")
     page = Page(browser, width=1000, height=900)
     page.open(url)
@@ -303,6 +303,19 @@ def one_sample_shown(browser, url, samples, work):
     wait_all_over(page, 1)
     check(page.evaluate("document.querySelector('[data-capture]').dataset.capture") ==
           "SUNSET.GLT", "the dropped sample has its entry")
+    page.wait_for("document.querySelector('canvas').dataset.drawn === 'yes'")
+    shown = page.evaluate("""(() => {
+      const canvas = document.querySelector("canvas");
+      const pixels = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+      let text = "";
+      for (let i = 0; i < pixels.length; i += 4) text += String.fromCharCode(pixels[i], pixels[i + 1], pixels[i + 2]);
+      return { width: canvas.width, height: canvas.height, rgb: btoa(text) };
+    })()""")
+    gif = native(build, str(samples / "SUNSET.GLT"))["GLT2GIF"]["pictures"]["SUNSET.GIF"]
+    ppm = subprocess.run(["giftopnm"], input=gif, capture_output=True, check=True).stdout
+    check((shown["width"], shown["height"]) == (320, 204)
+          and base64.b64decode(shown["rgb"]) == ppm[-320 * 204 * 3:],
+          "the picture drawn differs from netpbm's decoding of the program's GIF")
     screenshot_check(page, work / "page.png", whole_page=True)
     page.close()
     return page
@@ -357,6 +370,29 @@ def status_follows_entries(page, total):
     check(seen and seen[-1]["working"] == 0, "the last status gives the outcome")
 
 
+# Each canvas: how many screens it lies from the view, and whether its picture is drawn.
+CANVASES = """[...document.querySelectorAll("canvas")].map((canvas) => {
+  const box = canvas.getBoundingClientRect();
+  const away = box.bottom < 0 ? -box.bottom : Math.max(0, box.top - innerHeight);
+  return { screens: away / innerHeight, drawn: canvas.dataset.drawn, width: canvas.width };
+})"""
+
+
+def drawn_near_view(page):
+    """Pictures in the view are drawn; pictures far from it are not kept drawn, at the top of the
+    list and, once scrolled down, at its end."""
+    for where, scroll in (("start", "document.querySelector('canvas').scrollIntoView()"),
+                          ("end", "window.scrollTo(0, document.body.scrollHeight)")):
+        page.evaluate(scroll)
+        page.wait_for(f"{CANVASES}.filter((c) => c.screens === 0).every((c) => c.drawn === 'yes')")
+        canvases = page.evaluate(CANVASES)
+        near = [c for c in canvases if c["screens"] == 0]
+        far = [c for c in canvases if c["screens"] > 3]
+        check(near and all(c["drawn"] == "yes" for c in near), f"at the {where}: in view {near}")
+        check(far and all(c["drawn"] != "yes" and c["width"] == 0 for c in far),
+              f"at the {where}: {len([c for c in far if c['width']])} of {len(far)} far pictures kept drawn")
+
+
 def many_at_once(browser, url, samples, work, build):
     print("== 50 captures at once, at 360 pixels wide, while the page answers input")
     folder = work / "fifty"
@@ -395,6 +431,7 @@ def many_at_once(browser, url, samples, work, build):
           f"keys handled while converting: focus on {focused}, {working} still converting")
     wait_all_over(page, len(files))
     status_follows_entries(page, len(files))
+    drawn_near_view(page)
     counts = page.evaluate("[...doneCounts].sort((a, b) => a - b)")
     check(len([n for n in counts if 0 < n < len(files)]) >= 3,
           f"the page showed results as they came: counts seen {counts}")
@@ -560,6 +597,10 @@ def chosen_folder(browser, url, samples, work, build):
           f"what was chosen is shown as {chosen!r}")
     png = download_all(page, ["PNG"])
     check(png["name"] == "COLL.zip", f"the zip's name {png['name']}")
+    downloaded = work / "downloads" / "COLL.zip"
+    browser.wait(lambda: downloaded.exists() and downloaded.stat().st_size == len(base64.b64decode(png["base64"])),
+                 60, "the zip's download")
+    check(downloaded.read_bytes() == base64.b64decode(png["base64"]), "the downloaded zip differs")
     check_zip(png, root, paths, ["PNG"], build, work, "PNG alone")
     every = download_all(page, ["GIF", "BMP", "PNG"])
     check_zip(every, root, paths, ["GIF", "BMP", "PNG"], build, work, "all three formats")
@@ -633,6 +674,118 @@ def unreadable_files(browser, url, samples, work, build):
               f"{name}: {entry.get('state')}, {lines}, {entry.get('text')!r}")
     compare_with_programs(shown["KEPT.GLT"], folder / "KEPT.GLT", build, with_bytes=False)
     page.close()
+    return page
+
+
+FOCUSED = """(() => {
+  const focused = document.activeElement;
+  const style = getComputedStyle(focused);
+  return { id: focused.id || focused.value || focused.tagName, outline: style.outlineStyle,
+           width: parseFloat(style.outlineWidth) };
+})()"""
+
+
+def tab_to(page, target, limit=12):
+    """Presses Tab until `target` (an id, or a checkbox's value) has the focus; the stops on the
+    way, each with its focus outline."""
+    stops = []
+    for _ in range(limit):
+        page.press("Tab", "Tab", 9)
+        stops.append(page.evaluate(FOCUSED))
+        if stops[-1]["id"] == target:
+            break
+    return stops
+
+
+def keyboard_only(browser, url, samples, work, build):
+    print("== keyboard only: choose, convert, download all, clear, with Tab and Enter")
+    page = Page(browser)
+    page.open(url)
+    page.intercept_file_choosers()
+    stops = tab_to(page, "choose-files")
+    check([stop["id"] for stop in stops] == ["choose-files"], f"the first stop is {stops}")
+    page.press_enter()
+    browser.wait(lambda: page.choosers, 30, "the file chooser")
+    page.set_chooser_files(page.choosers[0], [samples / "SUNSET.GLT", samples / "TEXT.GLT"])
+    wait_all_over(page, 2)
+    stops += tab_to(page, "download-all")
+    order = [stop["id"] for stop in stops]
+    check(order == ["choose-files", "choose-folder", "GIF", "BMP", "PNG", "download-all"],
+          f"the order of the controls: {order}")
+    check(all(stop["outline"] != "none" and stop["width"] >= 2 for stop in stops),
+          f"a stop without a visible focus: {stops}")
+    page.press_enter()
+    page.wait_for(ZIP_MADE)
+    made = page.evaluate(ZIP_OF_PAGE)
+    check_zip(made, samples, ["SUNSET.GLT", "TEXT.GLT"], ["PNG"], build, work, "keyboard")
+    stops = tab_to(page, "clear")
+    check([stop["id"] for stop in stops] == ["zip", "clear"], f"after the zip: {stops}")
+    page.press_enter()
+    page.wait_for("document.querySelectorAll('[data-capture]').length === 0")
+    page.close()
+    return page
+
+
+def axe_violations(page, axe):
+    """The violations of impact "serious" or "critical" that axe-core finds in the page."""
+    page.evaluate(axe.read_text(encoding="utf-8") + ";0")
+    found = page.evaluate("""axe.run(document, { resultTypes: ["violations"] }).then((results) =>
+      results.violations.filter((v) => ["serious", "critical"].includes(v.impact))
+        .map((v) => `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`))""")
+    return found
+
+
+def accessible(browser, url, samples, work, axe):
+    print("== axe-core over the empty page, the page with results, and with a refused file")
+    refused = work / "axe" / "BAD.GLT"
+    refused.parent.mkdir()
+    refused.write_bytes(b"Not a capture.\n")
+    for scheme in ("light", "dark"):
+        page = Page(browser)
+        page.send("Emulation.setEmulatedMedia", {"features": [{"name": "prefers-color-scheme", "value": scheme}]})
+        page.open(url)
+        for what, files in (("the empty page", []), ("with results", [samples / "SUNSET.GLT"]),
+                            ("with a refused file", [refused])):
+            if files:
+                count = page.evaluate("document.querySelectorAll('[data-capture]').length") + 1
+                page.choose_files(FILES, files)
+                wait_all_over(page, count)
+            found = axe_violations(page, axe)
+            check(not found, f"axe-core, {what}, {scheme}: {found}")
+        page.close()
+    return page
+
+
+def offline(browser, samples, work, build, page_folder):
+    print("== offline: loaded once, the network gone, reloaded, converts")
+    server = serve(page_folder)
+    origin = f"http://127.0.0.1:{server.server_address[1]}"
+    page = Page(browser)
+    page.open(f"{origin}/")
+    controlled = page.evaluate("""new Promise((resolve) => {
+      const controlled = () => navigator.serviceWorker.controller !== null;
+      if (controlled()) return resolve(true);
+      navigator.serviceWorker.addEventListener("controllerchange", () => resolve(controlled()));
+      setTimeout(() => resolve(controlled()), 20000);
+    })""")
+    check(controlled, "no service worker controls the page")
+    server.shutdown()
+    server.server_close()
+    page.go_offline()
+    page.reload()
+    if not check(page.evaluate("document.querySelector('h1')?.textContent") ==
+                 "VGA captures to GIF, BMP and PNG", "the page does not open offline"):
+        page.close()
+        page.origin = origin
+        return page
+    page.choose_files(FILES, [samples / "SUNSET.GLT"])
+    wait_all_over(page, 1)
+    compare_with_programs(entries(page, with_bytes=True)["SUNSET.GLT"], samples / "SUNSET.GLT", build)
+    manifest = page.send("Page.getAppManifest")
+    check(not manifest.get("errors") and "icon.png" in manifest.get("data", ""),
+          f"the manifest: {manifest}")
+    page.close()
+    page.origin = origin
     return page
 
 
@@ -734,26 +887,32 @@ def main():
     origin = f"http://127.0.0.1:{server.server_address[1]}"
     url = f"{origin}/"
     browser = Browser()
+    browser.send("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": str(work / "downloads")})
+    axe = page_folder.parent / "npm" / "node_modules" / "axe-core" / "axe.min.js"
     pages = []
     try:
         odd = work / "odd"
         odd.mkdir()
         pages.append(odd_files_page(browser, url, odd_files(odd, samples, build), build, work))
-        pages.append(one_sample_shown(browser, url, samples, work))
+        pages.append(one_sample_shown(browser, url, samples, work, build))
         pages.append(many_at_once(browser, url, samples, work, build))
         pages.extend(out_of_memory(browser, url, samples, work, build))
+        pages.append(keyboard_only(browser, url, samples, work, build))
+        pages.append(accessible(browser, url, samples, work, axe))
+        pages.append(offline(browser, samples, work, build, page_folder))
         pages.append(chosen_folder(browser, url, samples, work, build))
         pages.append(dropped_folder(browser, url, samples, work, build))
         pages.append(unreadable_files(browser, url, samples, work, build))
         pages.append(flat_memory(browser, url))
         pages.append(timing(browser, url, samples, work, build))
-        requests = [(who, address) for page in pages for who, address in page.requests]
+        requests = [(who, address, getattr(page, "origin", origin))
+                    for page in pages for who, address in page.requests]
         print("== requests stay in the page's origin")
         check(any(who == "worker" and address.endswith("/converters.wasm")
-                  for who, address in requests), "the worker's own request was seen")
-        for who, address in requests:
+                  for who, address, _ in requests), "the worker's own request was seen")
+        for who, address, own in requests:
             parsed = urllib.parse.urlparse(address[5:] if address.startswith("blob:") else address)
-            check(f"{parsed.scheme}://{parsed.netloc}" == origin, f"{who} asked for {address}")
+            check(f"{parsed.scheme}://{parsed.netloc}" == own, f"{who} asked for {address}")
     finally:
         browser.close()
         server.shutdown()
