@@ -62,7 +62,22 @@ function updateDownloadAll() {
   downloadAll.disabled = !anyFormat || counts().done === 0 || zipLink.dataset.making === "yes";
 }
 
-function add(files) {
+// Files are taken a few at a time, each batch a task of its own, so that a choice of thousands
+// leaves the page answering. A Clear meanwhile ends the adding.
+const batchSize = 50;
+let clears = 0;
+
+const nextTask = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+async function add(files) {
+  const cleared = clears;
+  for (let at = 0; at < files.length && clears === cleared; at += batchSize) {
+    if (at > 0) await nextTask();
+    if (clears === cleared) addBatch(files.slice(at, at + batchSize));
+  }
+}
+
+function addBatch(files) {
   for (const { file, path } of files) {
     const job = ++lastJob;
     const item = element("li", { className: "capture" }, element("h3", {}, path),
@@ -232,6 +247,7 @@ function zipMade({ zip, count, left }) {
 }
 
 function clearAll() {
+  ++clears;
   for (const item of shown.values()) forget(item);
   shown.clear();
   waiting.clear();
@@ -251,6 +267,7 @@ function whenChosen(input, captures, saying) {
   input.addEventListener("change", async () => {
     const files = [...input.files];
     input.value = "";  // so that the same files can be chosen again
+    await nextTask();  // the browser's delivery of the files ends first
     const taken = await captures(files);
     chosen.textContent = saying(files, taken);
     add(taken);

@@ -72,6 +72,34 @@ class Browser:
         self.log.close()
         shutil.rmtree(self.profile, ignore_errors=True)
 
+    def renderer_memory(self):
+        """The resident memory of the browser's renderer processes, in bytes: the pages and
+        their workers."""
+        children = collections.defaultdict(list)
+        for entry in os.listdir("/proc"):
+            if entry.isdigit():
+                try:
+                    with open(f"/proc/{entry}/stat") as stat:
+                        parent = int(stat.read().rsplit(")", 1)[1].split()[1])
+                except OSError:
+                    continue
+                children[parent].append(int(entry))
+        total, waiting = 0, [self.process.pid]
+        while waiting:
+            pid = waiting.pop()
+            waiting.extend(children[pid])
+            try:
+                with open(f"/proc/{pid}/cmdline", "rb") as cmdline:
+                    if b"--type=renderer" not in cmdline.read():
+                        continue
+                with open(f"/proc/{pid}/status") as status:
+                    for line in status:
+                        if line.startswith("VmRSS:"):
+                            total += int(line.split()[1]) * 1024
+            except OSError:
+                continue
+        return total
+
     def on(self, session, method, callback):
         self._listeners[(session, method)].append(callback)
 

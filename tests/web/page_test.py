@@ -828,6 +828,132 @@ def flat_memory(browser, url):
     return page
 
 
+# --- figures: a collection of 1000 captures ----------------------------------------------------
+
+COLLECTION_SIZE = 1000
+EARLIER_PAGE = "45b0eb7"  # the page before it drew only the pictures near the view
+EARLIER_FILES = ("index.html", "page.js", "worker.js", "style.css")
+
+# From the input's change event on: the longest task on the page's thread, the time until every
+# capture is listed, and the time of the zip from the press of "Download all".
+WATCH_TASKS = """(() => {
+  window.figures = { tasks: [], chosen: null, listed: null };
+  new PerformanceObserver((list) => {
+    for (const task of list.getEntries()) figures.tasks.push([task.startTime, task.duration]);
+  }).observe({ type: "longtask" });
+  document.querySelector("input[type=file]").addEventListener("change", () => {
+    figures.chosen = performance.now();
+  }, { capture: true });
+})()"""
+
+# Down the whole list a screen at a time, as one looks through a collection, each screen
+# painted before the next.
+SCROLL_THROUGH = """(async () => {
+  const painted = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+  for (let y = 0; y < document.body.scrollHeight; y += innerHeight) {
+    window.scrollTo(0, y);
+    await painted();
+    await painted();
+  }
+})()"""
+
+ALL_LISTED = ALL_OVER + " && (figures.listed ??= performance.now())"
+
+
+def earlier_page(page_folder, work):
+    """The earlier page beside the same module, from the repository's history; None where the
+    history is not there."""
+    folder = work / "earlier-page"
+    folder.mkdir()
+    for name in EARLIER_FILES:
+        shown = subprocess.run(["git", "show", f"{EARLIER_PAGE}:web/{name}"], capture_output=True,
+                               cwd=Path(__file__).parent)
+        if shown.returncode != 0:
+            return None
+        (folder / name).write_bytes(shown.stdout)
+    shutil.copyfile(page_folder / "converters.wasm", folder / "converters.wasm")
+    return folder
+
+
+def collection_files(samples, work):
+    """COLLECTION_SIZE captures, links to the three samples under names of their own."""
+    folder = work / "thousand"
+    folder.mkdir()
+    sources = sorted(samples.glob("*.GLT"))
+    files = []
+    for i in range(COLLECTION_SIZE):
+        files.append(folder / f"SHOT{i + 1:04}.GLT")
+        os.link(sources[i % len(sources)], files[-1])
+    return files
+
+
+def thousand_listed(url, files, with_zip):
+    """A browser of its own converts and lists the files; its renderers' growth in memory over
+    the empty page, and the page's own figures."""
+    browser = Browser()
+    try:
+        page = Page(browser)
+        page.open(url)
+        browser.wait(lambda: page.workers, 60, "the page's worker")
+        time.sleep(1)
+        empty = browser.renderer_memory()
+        page.evaluate(WATCH_TASKS)
+        page.choose_files("input[type=file]", files)
+        page.wait_for(ALL_LISTED.replace("COUNT", str(len(files))), timeout=900, interval=0.1)
+        page.evaluate(SCROLL_THROUGH, timeout=900)
+        page.send("HeapProfiler.collectGarbage")
+        time.sleep(1)
+        grown = browser.renderer_memory() - empty
+        figures = page.evaluate("figures")
+        if with_zip:
+            start = time.monotonic()
+            page.evaluate("document.getElementById('download-all').click()")
+            page.wait_for(ZIP_MADE, timeout=900, interval=0.1)
+            figures["zip"] = (time.monotonic() - start) * 1000
+        page.close()
+        return grown, figures
+    finally:
+        browser.close()
+
+
+def longest(figures):
+    """The longest task on the page's thread from the choice until all are listed; the browser
+    reports only tasks of 50 ms or more."""
+    chosen = figures["chosen"]
+    during = [duration for start, duration in figures["tasks"] if chosen <= start <= figures["listed"]]
+    delivery = [start + duration - chosen for start, duration in figures["tasks"]
+                if start < chosen < start + duration]
+    longest_task = "no task of 50 ms or more" if not during else f"the longest task {max(during):.0f} ms"
+    rest = f"; the rest of the task that delivered the files {delivery[0]:.0f} ms" if delivery else ""
+    return f"from the change event on, {longest_task} on the page's thread{rest}"
+
+
+def collection_figures(url, page_folder, samples, work):
+    print(f"== figures: {COLLECTION_SIZE} captures converted and listed, the earlier page beside")
+    files = collection_files(samples, work)
+    earlier = earlier_page(page_folder, work)
+    grown, figures = thousand_listed(url, files, with_zip=True)
+    listed = figures["listed"] - figures["chosen"]
+    mb = 1 << 20
+    print(f"  this page: renderers grew by {grown / mb:.0f} MB, the list looked through; all listed "
+          f"{listed / 1000:.1f} s after the choice; {longest(figures)}")
+    print(f"  the zip of the {COLLECTION_SIZE} PNGs: {figures['zip'] / 1000:.1f} s, "
+          f"{figures['zip'] / listed:.2f} x the time of their conversion")
+    if earlier is None:
+        print(f"  the earlier page ({EARLIER_PAGE}) is not in this repository's history: no ratio")
+        return
+    server = serve(earlier)
+    try:
+        earlier_grown, earlier_figures = thousand_listed(
+            f"http://127.0.0.1:{server.server_address[1]}/", files, with_zip=False)
+    finally:
+        server.shutdown()
+        server.server_close()
+    print(f"  the earlier page ({EARLIER_PAGE}): renderers grew by {earlier_grown / mb:.0f} MB; "
+          f"{longest(earlier_figures)}")
+    print(f"  growth in memory, this page over the earlier: {grown / earlier_grown:.2f}")
+
+
 TIMED_RUNS = 20
 
 
@@ -905,6 +1031,7 @@ def main():
         pages.append(unreadable_files(browser, url, samples, work, build))
         pages.append(flat_memory(browser, url))
         pages.append(timing(browser, url, samples, work, build))
+        collection_figures(url, page_folder, samples, work)
         requests = [(who, address, getattr(page, "origin", origin))
                     for page in pages for who, address in page.requests]
         print("== requests stay in the page's origin")
