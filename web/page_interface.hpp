@@ -36,5 +36,6 @@ GLT_EXPORT(glt_picture_name) const char* glt_picture_name();
 GLT_EXPORT(glt_picture_name_size) std::size_t glt_picture_name_size();
 GLT_EXPORT(glt_picture_width) unsigned glt_picture_width();
 GLT_EXPORT(glt_picture_height) unsigned glt_picture_height();
-GLT_EXPORT(glt_picture_layout) const char* glt_picture_layout();  // "chained", "unchained" or
-                                                                   // "unchained (text mode)"
+GLT_EXPORT(glt_picture_layout)
+const char* glt_picture_layout();  // "chained", "unchained" or
+                                   // "unchained (text mode)"

@@ -8,17 +8,29 @@ glt2bmp, glt2png, mkcapture and bench/time_conversion; WORK_FOLDER receives the 
 test serves the page on 127.0.0.1 itself and checks:
   - every sample, every odd capture of `mkcapture --seeds` and a few odd files and names, chosen
     through the file input: the same console lines as each program prints (as a terminal shows
-    them, the bare file name in place of a path), the same pictures byte for byte under the same
-    names, and refusal (no picture) exactly where no program makes one;
-  - choosing a file of the same name again replaces its entry; a dropped file converts too;
-  - 50 captures at once all finish while the page answers input, at 360 pixels wide;
-  - a conversion that runs out of memory refuses its file with the programs' line, and the next
-    file converts;
+    them, the bare file name in place of a path; a refusal in the same words once), the same
+    pictures byte for byte under the same names, and an entry converted exactly where every
+    program makes its picture, refused (marked so) otherwise;
+  - choosing a file of the same name again replaces its entry and gives back its pictures; a
+    dropped file converts too, and the picture drawn equals netpbm's decoding of the GIF;
+  - 50 captures at once all finish while the page answers input, at 360 pixels wide, with a
+    status line that follows the entries and pictures drawn only near the view;
+  - a conversion that runs out of memory, in any of the programs, refuses its file with the
+    programs' line and no picture, and the next file converts;
+  - keyboard alone chooses, converts, downloads all and clears; axe-core finds no serious or
+    critical violation; the page opens and converts again with no network;
+  - a chosen and a dropped folder of three levels: the captures by their paths, the others left
+    out, the status; the zips of PNGs and of all three formats pass `unzip -t` and hold the
+    programs' pictures under their paths; Clear gives everything back;
+  - a file removed after its choice, and a folder, get the programs' "Could'nt open" line;
+  - 100 000 conversions in the worker leave its memory as it was after 1000;
   - the worker reads no more than a capture's 262977 bytes of a longer file;
   - neither the page nor its worker asks for anything outside the page's origin;
   - the screenshot of a converted sample is not blank.
 It prints the time of the page's conversions of the 320x819 sample against the same conversions
-in a native process (a figure, not a check)."""
+in a native process, and for 1000 captures, beside the earlier page from the repository's
+history: the renderers' growth in memory, the time of the zip against that of the conversions,
+and the longest task on the page's thread (figures, not checks)."""
 
 import base64
 import functools
