@@ -51,9 +51,17 @@ function fileOf(entry) {
   return new Promise((resolve, reject) => entry.file(resolve, reject));
 }
 
+// A folder that cannot be listed stands for itself, so that the programs say that they could not
+// open it, as they say of a folder whose files cannot be listed.
 async function filesUnder(folder) {
   const found = [];
-  for (const entry of await entriesOf(folder)) {
+  let entries;
+  try {
+    entries = await entriesOf(folder);
+  } catch {
+    return [{ file: null, path: folder.fullPath.replace(/^\//, "") }];
+  }
+  for (const entry of entries) {
     if (entry.isDirectory) found.push(...await filesUnder(entry));
     else found.push({ file: await fileOf(entry).catch(() => null), path: entry.fullPath.replace(/^\//, "") });
   }

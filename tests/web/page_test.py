@@ -526,6 +526,7 @@ def collection(root, samples):
         "COLL/GAMES/PAGES.GLT": pages,
         "COLL/GAMES/DOOM/SHOT01.GLT": text,  # a text screen
         "COLL/GAMES/DOOM/SHOT": text,  # a capture by its signature, without extension
+        "COLL/GAMES/DOOM/SHOT.GLT": pages,  # its pictures' names are SHOT's: the zip keeps SHOT's
         "COLL/GAMES/A.GIF": sunset,  # glt2gif refuses it: the entry is refused
         "COLL/GAMES/zero.glt": capture_bytes(0x0E, 0, bytes(262144)),  # one reason, three "to" lines
         "COLL/GAMES/BAD.GLT": b"Not a capture, named as one.\n",  # one reason, no "to" line
@@ -536,7 +537,7 @@ def collection(root, samples):
     for path, data in {**files, **left_out}.items():
         (root / path).parent.mkdir(parents=True, exist_ok=True)
         (root / path).write_bytes(data)
-    return sorted(files), 4
+    return sorted(files), 5
 
 
 def check_collection(page, root, paths, converted, build, how):
@@ -557,7 +558,7 @@ ZIP_OF_PAGE = """(async () => {
   const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
   let text = "";
   for (let i = 0; i < bytes.length; i += 32768) text += String.fromCharCode(...bytes.subarray(i, i + 32768));
-  return { name: link.download, base64: btoa(text), url: link.href };
+  return { name: link.download, base64: btoa(text), url: link.href, text: link.textContent };
 })()"""
 
 ZIP_MADE = "document.getElementById('zip').href.startsWith('blob:') && " \
@@ -582,13 +583,18 @@ def check_zip(made, root, paths, formats, build, work, what):
     test = subprocess.run(["unzip", "-t", str(path)], capture_output=True, text=True)
     check(test.returncode == 0 and "No errors detected" in test.stdout,
           f"{what}: unzip -t: {test.stdout[-300:]} {test.stderr[-300:]}")
-    expected = {}
+    expected, left = {}, []
     for capture in paths:
         results = native(build, str(root / capture), capture)
         if all(result["pictures"] for result in results.values()):
             for program in PROGRAMS:
                 if program[-3:].upper() in formats:
-                    expected.update(results[program.upper()]["pictures"])
+                    for name, data in results[program.upper()]["pictures"].items():
+                        if name in expected:
+                            left.append(name)
+                        else:
+                            expected[name] = data
+    check(all(name in made["text"] for name in left), f"{what}: {left} left out unsaid: {made['text']!r}")
     with zipfile.ZipFile(path) as archive:
         members = {info.filename: archive.read(info) for info in archive.infolist()}
     check(sorted(members) == sorted(expected), f"{what}: members {sorted(members)} instead of {sorted(expected)}")
