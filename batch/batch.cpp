@@ -1,17 +1,24 @@
 #include "batch/batch.hpp"
 
 #include <optional>
+#include <set>
 
-#include "platform/command_line.hpp"
+#include "batch/capture_info.hpp"
+#include "batch/capture_walk.hpp"
+#include "batch/options.hpp"
 #include "platform/console.hpp"
 #include "platform/directory.hpp"
 #include "platform/shown_name.hpp"
+#include "platform/system_file.hpp"
 
 namespace batch {
 namespace {
 
 using platform::console_error_line;
 using platform::console_line;
+
+constexpr int some_file_failed_status = 1;
+constexpr int usage_status = 2;
 
 void show_banner(const Program& program) {
   console_line(std::string(program.name).append(" v").append(program.version));
@@ -26,36 +33,114 @@ void show_syntax(const Program& program) {
   console_line(program.will_create);
 }
 
-// The program's name as it is typed on POSIX systems: "glt2gif".
-std::string command_name(const Program& program) {
-  std::string name(program.name);
-  for (char& c : name) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+bool ends_in_separator(const std::string& path) {
+  return !path.empty() && platform::name_start(path) == path.size();
+}
+
+// An argument that names a folder as typed stands for the captures in it.
+std::string wildcard_of(const std::string& argument) {
+  if (!platform::system::is_folder(argument)) return argument;
+  return ends_in_separator(argument) ? argument + "*" : argument + platform::separator + "*";
+}
+
+// One run over every argument: each file found is converted (or described) once, at its first
+// finding, and every failure is remembered for the exit status.
+class Batch {
+ public:
+  Batch(const CommandLine& line, const Program& program, std::string target_folder)
+      : line_(line), program_(program), target_folder_(std::move(target_folder)) {}
+
+  void convert_argument(const std::string& argument) {
+    const std::optional<std::string> mask =
+        platform::expand_path(search_mask(wildcard_of(argument)));
+    if (!mask) {
+      console_line("The current folder cannot be found.");
+      failed_ = true;
+      return;
+    }
+    const WalkResult walk =
+        walk_matches(*mask, line_.recursive, [this](const FoundEntry& entry) { take(entry); });
+    if (walk.found == 0 && !walk.argument_unreadable) {
+      console_error_line("No file matches " + platform::shown_name(*mask) + ".");
+    }
+    failed_ = failed_ || walk.found == 0 || walk.unreadable_folder;
   }
-  return name;
-}
 
-bool asks_for_help(const std::string& argument) {
-  return argument == "--help" || argument == "-h" || platform::is_system_help_switch(argument);
-}
+  bool failed() const { return failed_; }
 
-void report_no_match(const std::string& full_mask) {
-  console_error_line("No file matches " + platform::shown_name(full_mask) + ".");
-}
-
-void convert_matches(const std::string& argument, const Program& program) {
-  const std::optional<std::string> mask = platform::expand_path(search_mask(argument));
-  if (!mask) {
-    console_line("The current folder cannot be found.");
-    return;
-  }
-  const std::vector<std::string> entries = platform::matching_entries(*mask);
-  if (entries.empty()) report_no_match(*mask);
-  const std::string folder = mask->substr(0, platform::name_start(*mask));
-  for (const std::string& entry : entries) {
-    program.convert(folder + entry);
+ private:
+  void take(const FoundEntry& entry) {
+    if (found_before(entry.name)) return;
+    capture::Settings settings = line_.settings;
+    settings.quiet = line_.quiet;
+    if (!target_folder_.empty()) settings.picture_folder = target_folder_ + entry.below;
+    if (line_.info) {
+      failed_ =
+          !show_capture_info(entry.name, program_.opening, settings.picture_folder) || failed_;
+    } else {
+      if (!entry.below.empty() && !target_folder_.empty()) make_folders(entry.below);
+      convert(entry.name, settings);
+    }
     platform::console_flush();
   }
+
+  // True when an earlier argument found this path, by this or another spelling ("A.GLT" and
+  // "x/../A.GLT"): an entry is known by its folder's identity and its name (a link beside a file
+  // is an entry of its own), or by its whole name where the folder has no identity to give.
+  bool found_before(const std::string& name) {
+    const std::size_t cut = platform::name_start(name);
+    platform::system::Identity folder;
+    if (platform::system::identity(name.substr(0, cut), folder)) {
+      return !seen_entries_.emplace(folder, name.substr(cut)).second;
+    }
+    return !seen_.insert(name).second;
+  }
+
+  // A quiet run shows a capture's lines only when its picture is not what it should be.
+  void convert(const std::string& name, const capture::Settings& settings) {
+    if (line_.quiet) platform::console_hold();
+    const capture::Outcome outcome = program_.convert(name, settings);
+    if (line_.quiet) {
+      const std::string lines = platform::console_end_hold();
+      if (outcome != capture::Outcome::converted) platform::console_write(lines);
+    }
+    failed_ = failed_ || outcome == capture::Outcome::not_converted;
+  }
+
+  // The folders of the target that mirror `below`, made where missing. One that cannot be made
+  // leaves the conversion to say "Could not write" for its picture.
+  void make_folders(const std::string& below) {
+    if (below == made_) return;
+    for (std::size_t end = 0; (end = below.find(platform::separator, end)) != std::string::npos;) {
+      platform::make_folder(target_folder_ + below.substr(0, end++));
+    }
+    made_ = below;
+  }
+
+  const CommandLine& line_;
+  const Program& program_;
+  const std::string target_folder_;  // ends in a separator; empty: pictures beside captures
+  std::set<std::pair<platform::system::Identity, std::string>> seen_entries_;
+  std::set<std::string> seen_;  // names whose folder has no identity to give
+  std::string made_;            // the last folders made below the target
+  bool failed_ = false;
+};
+
+// The -t folder as the pictures' full path, ending in a separator; nothing, with the line that
+// says why, when it is no folder or cannot be expanded.
+std::optional<std::string> target_folder(const std::string& typed, int& status) {
+  if (!platform::system::is_folder(typed)) {
+    console_error_line(platform::shown_name(typed) + " is not a folder.");
+    status = usage_status;
+    return std::nullopt;
+  }
+  const std::optional<std::string> folder = platform::expand_path(typed);
+  if (!folder) {
+    console_line("The current folder cannot be found.");
+    status = some_file_failed_status;
+    return std::nullopt;
+  }
+  return ends_in_separator(*folder) ? *folder : *folder + platform::separator;
 }
 
 }  // namespace
@@ -67,18 +152,32 @@ std::string search_mask(const std::string& argument) {
 }
 
 int run(const std::vector<std::string>& arguments, const Program& program) {
-  show_banner(program);
-  if (arguments.size() == 1 && arguments[0] == "--version") return 0;
-  if (arguments.size() != 1 || asks_for_help(arguments[0])) {
+  const CommandLine line = read_command_line(arguments, program);
+  if (!line.quiet) show_banner(program);
+  if (!line.error.empty()) {
+    console_error_line(line.error);
+    return usage_status;
+  }
+  if (line.help) {
     show_syntax(program);
-    platform::console_flush();
-    if (arguments.size() >= 2 && platform::shell_expands_wildcards()) {
-      console_error_line("Quote the wildcard, as in: " + command_name(program) + " '*.GLT'");
-    }
+    for (const std::string& option : option_lines(program)) console_line(option);
     return 0;
   }
-  convert_matches(arguments[0], program);
-  return 0;
+  if (line.version) return 0;
+  if (line.names.empty()) {
+    show_syntax(program);
+    return usage_status;
+  }
+  std::string target;
+  if (line.target) {
+    int status = 0;
+    const std::optional<std::string> folder = target_folder(*line.target, status);
+    if (!folder) return status;
+    target = *folder;
+  }
+  Batch batch(line, program, target);
+  for (const std::string& name : line.names) batch.convert_argument(name);
+  return batch.failed() ? some_file_failed_status : 0;
 }
 
 }  // namespace batch

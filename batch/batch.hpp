@@ -1,5 +1,7 @@
-// The batch: banner, command-line check (the syntax text, also for --help and -h; the banner alone
-// for --version), the wildcard over capture files, one conversion per matching entry.
+// The batch: banner, command line (the syntax text; --help adds a line per option; --version the
+// banner alone), every argument's wildcard over capture files, one conversion per file found, and
+// the exit status: 0 when every file found was converted, 1 when one was not or an argument found
+// nothing, 2 when the command line could not be used.
 #pragma once
 
 #include <string>

@@ -5,5 +5,5 @@
 const batch::Program batch::this_program{
     bmp::program_name, GLT_VERSION,
     GLT_PURPOSE,       " Will create one ore more .BMP files for each of the GLT files.",
-    bmp::convert_bmp,
+    bmp::convert_bmp,  bmp::opening_texts,
 };

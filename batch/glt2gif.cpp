@@ -5,5 +5,5 @@
 const batch::Program batch::this_program{
     gif::program_name, GLT_VERSION,
     GLT_PURPOSE,       " Will create one ore more .GIF files for each of the .GLT files.",
-    gif::convert_gif,
+    gif::convert_gif,  gif::opening_texts,
 };

@@ -23,11 +23,11 @@ struct Times {
   double median, best;
 };
 
-Times milliseconds(void (*convert)(const std::string&), const std::vector<std::string>& copies) {
+Times milliseconds(capture::Conversion convert, const std::vector<std::string>& copies) {
   std::vector<double> times;
   for (const std::string& copy : copies) {
     const auto start = std::chrono::steady_clock::now();
-    convert(copy);
+    convert(copy, {});
     const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
     if (&copy != &copies.front()) times.push_back(took.count());
   }

@@ -36,7 +36,6 @@ namespace bmp {
 namespace {
 
 constexpr std::string_view unsupported[] = {"This video mode is not (yet) supported !"};
-constexpr capture::OpeningTexts opening_texts{program_name, extension, unsupported};
 
 constexpr std::uint32_t rows_offset = 1078;
 
@@ -92,28 +91,35 @@ void write_rows_bottom_up(platform::OutputFile& out, const capture::Picture& pic
 
 }  // namespace
 
-void convert_bmp(const std::string& capture_name) {
-  capture::Capture capture(capture_name);
-  if (!capture.examine(opening_texts)) return;
+const capture::OpeningTexts opening_texts{program_name, extension, unsupported};
+
+capture::Outcome convert_bmp(const std::string& capture_name, const capture::Settings& settings) {
+  capture::Capture capture(capture_name, settings.picture_folder);
+  if (!capture.examine(opening_texts)) return capture::Outcome::not_converted;
   const capture::ColourTable colours = capture.read_colour_table();
-  if (!capture.read_in_full()) return;
+  if (!capture.read_in_full()) return capture::Outcome::not_converted;
 
   platform::OutputFile out(capture.picture_name());
-  if (!capture::created(out)) return;
+  if (!capture::created(out)) return capture::Outcome::not_converted;
   Header header;
   out.write(reinterpret_cast<const unsigned char*>("BM"), 2);
   header.write(out);
   write_colour_table(out, colours);
 
   const capture::PlaneStore planes = capture.read_planes();
-  if (!capture.read_in_full()) return;  // the temporary file goes with `out`
+  if (!capture.read_in_full())
+    return capture::Outcome::not_converted;  // the temporary file goes with `out`
   const capture::Geometry size = capture.geometry();
   write_rows_bottom_up(out, capture::Picture(capture.layout(), size, planes));
 
   header.fill(out.size(), size);
   out.seek(2);
   header.write(out);
-  if (!out.commit()) capture::report_unwritten(out);
+  if (!out.commit()) {
+    capture::report_unwritten(out);
+    return capture::Outcome::not_converted;
+  }
+  return capture.converted();
 }
 
 }  // namespace bmp

@@ -13,11 +13,13 @@ namespace capture {
 using platform::console_line;
 using platform::shown_name;
 
-std::string picture_name_for(const std::string& capture_name, std::string_view extension) {
+std::string picture_name_for(const std::string& capture_name, std::string_view extension,
+                             const std::string& folder) {
   const std::size_t dot = capture_name.rfind('.');
   const bool in_own_name = dot != std::string::npos && dot >= platform::name_start(capture_name);
   std::string name = in_own_name ? capture_name.substr(0, dot + 1) : capture_name + ".";
-  return name.append(extension);
+  name.append(extension);
+  return folder.empty() ? name : folder + name.substr(platform::name_start(name));
 }
 
 bool Capture::refuse(std::string_view why) {
@@ -46,7 +48,8 @@ bool Capture::examine(const OpeningTexts& texts) {
     console_line(shown + " is not a Glimmet .GLT file !");
     return false;
   }
-  if (header[2] + 256u * header[3] > newest_version) {
+  version_ = header[2] + 256u * header[3];
+  if (version_ > newest_version) {
     refuse(" was created using a newer version of Glimmet");
     console_line(std::string("You should use the corresponding version of ")
                      .append(texts.program)
@@ -54,7 +57,7 @@ bool Capture::examine(const OpeningTexts& texts) {
     return false;
   }
   console_line("Converting " + shown);
-  picture_name_ = picture_name_for(name_, texts.extension);
+  picture_name_ = picture_name_for(name_, texts.extension, picture_folder_);
   console_line("to " + shown_name(picture_name_));
 
   if (platform::same_file(name_, picture_name_)) {
@@ -71,7 +74,7 @@ bool Capture::examine(const OpeningTexts& texts) {
   }
   geometry_ = capture::geometry(registers_, layout_);
   if (geometry_.width == 0) return refuse(" holds no picture (its line width is 0).");
-  if (input_.size() < complete_size) {
+  if (truncated()) {
     console_line("Warning: the file " + shown +
                  " is truncated; the missing part is shown in colour 0.");
   }

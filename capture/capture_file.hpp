@@ -24,6 +24,7 @@
 #include <string>
 #include <string_view>
 
+#include "capture/conversion.hpp"
 #include "capture/video_memory.hpp"
 #include "platform/file_stream.hpp"
 
@@ -52,12 +53,16 @@ using ColourTable = std::array<Colour, 256>;
 std::array<unsigned char, 768> rgb_bytes(const ColourTable& table);
 
 // "C:\CAPS\A.GLT" gives "C:\CAPS\A.GIF": the cut is made at the last '.' of the file's own
-// name; a name without one gets "." and the extension appended.
-std::string picture_name_for(const std::string& capture_name, std::string_view extension);
+// name; a name without one gets "." and the extension appended. With a `folder` (ending in a
+// separator) the picture's own name goes there instead: "D:\OUT\A.GIF".
+std::string picture_name_for(const std::string& capture_name, std::string_view extension,
+                             const std::string& folder = {});
 
 class Capture {
  public:
-  explicit Capture(const std::string& name) : name_(name), input_(name) {}
+  // `picture_folder`: where the picture goes, as picture_name_for() takes it.
+  explicit Capture(const std::string& name, const std::string& picture_folder = {})
+      : name_(name), picture_folder_(picture_folder), input_(name) {}
 
   // The checks of the opening sequence, in order: the file opened and read, its signature and
   // version, the lines that name the capture and its picture, what is at the picture's name, then
@@ -69,6 +74,14 @@ class Capture {
   const std::string& picture_name() const { return picture_name_; }
   Layout layout() const { return layout_; }
   Geometry geometry() const { return geometry_; }
+  // Known once examine() has read them.
+  unsigned version() const { return version_; }
+  const Registers& registers() const { return registers_; }
+  bool truncated() const { return input_.size() < complete_size; }
+  // What a conversion whose picture is in place reports to the batch.
+  Outcome converted() const {
+    return truncated() ? Outcome::converted_truncated : Outcome::converted;
+  }
 
   ColourTable read_colour_table();
   PlaneStore read_planes() { return PlaneStore(input_); }
@@ -80,11 +93,12 @@ class Capture {
  private:
   bool refuse(std::string_view why);
 
-  std::string name_, picture_name_;
+  std::string name_, picture_folder_, picture_name_;
   platform::InputFile input_;
   Registers registers_;
   Layout layout_ = Layout::unsupported;
   Geometry geometry_;
+  unsigned version_ = 0;
   bool read_failure_shown_ = false;
 };
 

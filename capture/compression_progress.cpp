@@ -19,6 +19,10 @@ long percent_of(unsigned y, unsigned height) {
 }  // namespace
 
 void CompressionProgress::row_done(unsigned y) {
+  if (quiet_) {
+    if (y == 0) platform::console_write("Compressing : ");
+    return;
+  }
   const long percent = percent_of(y, height_);
   if (percent != shown_) {
     const int length = std::snprintf(text_, sizeof text_, "%3ld%%\rCompressing : ", percent);

@@ -9,14 +9,17 @@ namespace capture {
 // right-aligned in 3 characters, then "%", a carriage return and the label, so the line reads
 // "Compressing : " and the latest percentage; the closing "Done." or "Failed." covers it. The
 // text is made anew, and shown, only when the number changes, so a tall picture costs neither a
-// system call nor a format per row.
+// system call nor a format per row. A quiet progress line shows its label alone, once, so that a
+// log holds "Compressing : Done." and no percentages.
 class CompressionProgress {
  public:
-  explicit CompressionProgress(unsigned height) : height_(height) {}
+  explicit CompressionProgress(unsigned height, bool quiet = false)
+      : height_(height), quiet_(quiet) {}
   void row_done(unsigned y);
 
  private:
   unsigned height_;
+  bool quiet_;
   long shown_ = -1;
   char text_[32] = {};
   std::size_t text_length_ = 0;

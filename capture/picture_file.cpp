@@ -44,13 +44,14 @@ void report_unwritten(const platform::OutputFile& picture) {
   report_unwritten(picture.target());
 }
 
-void commit_after_progress(platform::OutputFile& picture) {
+bool commit_after_progress(platform::OutputFile& picture) {
   if (picture.commit()) {
     console_line("Done.");
-  } else {
-    console_line("Failed.");
-    report_unwritten(picture);
+    return true;
   }
+  console_line("Failed.");
+  report_unwritten(picture);
+  return false;
 }
 
 }  // namespace capture

@@ -23,7 +23,7 @@ bool created(const platform::OutputFile& picture);
 void report_unwritten(const platform::OutputFile& picture);
 
 // Puts a picture whose compression showed its progress in place, and ends the progress line:
-// "Done.", or "Failed." and the "Could not write" line.
-void commit_after_progress(platform::OutputFile& picture);
+// "Done.", or "Failed." and the "Could not write" line. True when the picture is in place.
+bool commit_after_progress(platform::OutputFile& picture);
 
 }  // namespace capture

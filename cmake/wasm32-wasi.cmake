@@ -7,6 +7,9 @@ set(CMAKE_CXX_COMPILER_TARGET wasm32-wasi)
 set(CMAKE_C_COMPILER clang-14)  # for zlib
 set(CMAKE_C_COMPILER_TARGET wasm32-wasi)
 set(CMAKE_SYSROOT /usr)
+# The archiver must index WebAssembly objects, which binutils' ar cannot (from llvm-14).
+set(CMAKE_AR /usr/bin/llvm-ar-14)
+set(CMAKE_RANLIB /usr/bin/llvm-ranlib-14)
 # That libc++abi is built without exception support. wasi-libc's <signal.h> refuses to be
 # included unless signal emulation is asked for; the platform uses only its sig_atomic_t, and
 # nothing calls signal(), so the emulation library itself is not linked. Bulk memory operations

@@ -35,7 +35,6 @@ using capture::Geometry;
 constexpr std::string_view unsupported[] = {
     "GLT2GIF has encountered an unhandled VGA register combination.",
     "Please send the GLT-file to the author."};
-constexpr capture::OpeningTexts opening_texts{program_name, extension, unsupported};
 
 void put16(unsigned char* at, std::uint16_t value) {
   at[0] = static_cast<unsigned char>(value);
@@ -61,12 +60,12 @@ void write_image_descriptor(platform::OutputFile& out, Geometry size) {
   out.write(descriptor, sizeof descriptor);
 }
 
-void compress(platform::OutputFile& out, const capture::Picture& picture) {
+void compress(platform::OutputFile& out, const capture::Picture& picture, bool quiet) {
   const Geometry size = picture.geometry();
   LzwEncoder encoder(out);
   encoder.start();
   std::vector<std::uint8_t> row(size.width);
-  capture::CompressionProgress progress(size.height);
+  capture::CompressionProgress progress(size.height, quiet);
   for (std::uint16_t y = 0; y < size.height; ++y) {
     picture.row(y, row.data());
     encoder.add(row.data(), row.size());
@@ -77,22 +76,25 @@ void compress(platform::OutputFile& out, const capture::Picture& picture) {
 
 }  // namespace
 
-void convert_gif(const std::string& capture_name) {
-  capture::Capture capture(capture_name);
-  if (!capture.examine(opening_texts)) return;
+const capture::OpeningTexts opening_texts{program_name, extension, unsupported};
+
+capture::Outcome convert_gif(const std::string& capture_name, const capture::Settings& settings) {
+  capture::Capture capture(capture_name, settings.picture_folder);
+  if (!capture.examine(opening_texts)) return capture::Outcome::not_converted;
   const capture::ColourTable colours = capture.read_colour_table();
   const capture::PlaneStore planes = capture.read_planes();
-  if (!capture.read_in_full()) return;
+  if (!capture.read_in_full()) return capture::Outcome::not_converted;
 
   platform::OutputFile out(capture.picture_name());
-  if (!capture::created(out)) return;
+  if (!capture::created(out)) return capture::Outcome::not_converted;
   const Geometry size = capture.geometry();
   write_screen_header(out, size);
   write_colour_table(out, colours);
   write_image_descriptor(out, size);
-  compress(out, capture::Picture(capture.layout(), size, planes));
+  compress(out, capture::Picture(capture.layout(), size, planes), settings.quiet);
   out.put(0x3B);
-  capture::commit_after_progress(out);
+  if (!capture::commit_after_progress(out)) return capture::Outcome::not_converted;
+  return capture.converted();
 }
 
 }  // namespace gif

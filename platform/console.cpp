@@ -2,11 +2,31 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace platform {
+namespace {
+
+bool holding = false;
+std::string held;
+
+}  // namespace
 
 void console_write(std::string_view text) {
-  if (!text.empty()) std::fwrite(text.data(), 1, text.size(), stdout);
+  if (holding) {
+    held += text;
+  } else if (!text.empty()) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+  }
+}
+
+void console_hold() {
+  holding = true;
+}
+
+std::string console_end_hold() {
+  holding = false;
+  return std::exchange(held, {});
 }
 
 void console_line(std::string_view text) {

@@ -2,6 +2,7 @@
 // CR LF on every system.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -14,6 +15,12 @@ void console_flush();
 void console_show();
 // Whether standard output is a terminal (a console window on Windows); asked once.
 bool console_is_terminal();
+
+// From console_hold() on, the text written to standard output is kept back, until
+// console_end_hold() ends the hold and gives it to the caller, who may write it or drop it: a
+// quiet batch shows the lines of a capture only when something went wrong with it.
+void console_hold();
+std::string console_end_hold();
 
 // A line on standard error, ended with CR LF like those on standard output, which is flushed
 // first so that both keep their order on one terminal.

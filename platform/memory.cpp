@@ -21,6 +21,7 @@ Block obtain_block(std::size_t size) {
 
 void stop_out_of_memory() {
   remove_unfinished();
+  console_write(console_end_hold());  // a quiet batch's lines for the capture that stops here
   console_line("Out of memory: the conversion stops here.");
   console_flush();
   std::_Exit(out_of_memory_status);

@@ -57,6 +57,22 @@ bool dos_match(std::basic_string_view<Char> pattern, std::basic_string_view<Char
 
 }  // namespace
 
+std::vector<std::string> matching_names(const std::vector<FolderEntry>& entries,
+                                        std::string_view pattern) {
+  std::vector<std::string> names;
+  for (const FolderEntry& entry : entries) {
+    if (!entry.folder && wildcard_match(pattern, entry.name)) names.push_back(entry.name);
+  }
+  return names;
+}
+
+std::vector<std::string> matching_entries(const std::string& full_mask) {
+  const std::size_t cut = name_start(full_mask);
+  const std::optional<std::vector<FolderEntry>> entries = folder_entries(full_mask.substr(0, cut));
+  if (!entries) return {};
+  return matching_names(*entries, std::string_view(full_mask).substr(cut));
+}
+
 bool wildcard_match(std::string_view pattern, std::string_view name) {
   const std::optional<std::u32string> pattern_characters = decode_utf8(pattern);
   const std::optional<std::u32string> name_characters = decode_utf8(name);

@@ -6,24 +6,28 @@
 #include <zlib.h>
 
 #include <cstddef>
+#include <cstdint>
 
 #include "platform/byte_sink.hpp"
 #include "platform/memory.hpp"
 
 namespace png {
 
-// How deflate works on the stream: zlib's level (0..9) and strategy (Z_DEFAULT_STRATEGY, Z_RLE...).
+// How deflate works on the stream: zlib's level (0..9), strategy (Z_DEFAULT_STRATEGY, Z_RLE...)
+// and memory level (8, zlib's default, a 64 KB hash table; 9 doubles the table and the blocks).
 struct Compression {
   int level;
   int strategy;
+  int memory_level = 8;
 };
 
 class IdatStream {
  public:
-  // The data of every IDAT chunk but the last is this long.
-  static constexpr std::size_t chunk_size = 32768;
+  // The data of every IDAT chunk but the last is this long, unless the stream is given another.
+  static constexpr std::size_t usual_chunk_size = 32768;
 
-  IdatStream(platform::ByteSink& out, Compression compression);
+  IdatStream(platform::ByteSink& out, Compression compression,
+             std::size_t chunk_size = usual_chunk_size);
   ~IdatStream();
   IdatStream(const IdatStream&) = delete;
   IdatStream& operator=(const IdatStream&) = delete;
@@ -31,14 +35,21 @@ class IdatStream {
   void add(const unsigned char* data, std::size_t size);
   // Ends the zlib stream and writes the last IDAT chunk.
   void finish();
+  // Whether deflate refused to go on; the chunks written are then no whole picture, and nothing
+  // more is written.
+  bool failed() const { return failed_; }
+  // The zlib stream's length so far, in bytes.
+  std::uint64_t stream_length() const { return stream_.total_out; }
 
  private:
   void deflate_input(int flush);
   void write_full_chunk();
 
   platform::ByteSink& out_;
+  std::size_t chunk_size_;
   platform::Block chunk_;
   z_stream stream_{};
+  bool failed_ = false;
 };
 
 }  // namespace png

@@ -6,6 +6,12 @@
 #include <cctype>
 #include <filesystem>
 #include <functional>
+#include <map>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "platform/process.hpp"
 #include "tests/support/folder_entries.hpp"
@@ -26,8 +32,9 @@ Bytes standard_capture() {
   return image.file_bytes();
 }
 
-TEST(Batch, WithoutExactlyOneArgumentShowsTheSyntax) {
+TEST(Batch, WithoutANameShowsTheSyntax) {
   TempFolder folder;
+  folder.write("A.GLT", standard_capture());
   for (const ProgramUnderTest* program : all_programs) {
     const std::string syntax = lines({
         std::string("Syntax : ") + program->label + " <Source>",
@@ -36,12 +43,14 @@ TEST(Batch, WithoutExactlyOneArgumentShowsTheSyntax) {
         program->will_create,
     });
     for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{}, std::vector<std::string>{"a", "b"}}) {
+         {std::vector<std::string>{}, std::vector<std::string>{"-r"},
+          std::vector<std::string>{"--"}}) {
       const RunResult run = run_program(program->path, arguments, folder.path());
-      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(run.status, 2);
       EXPECT_EQ(run.out, banner(*program) + syntax) << program->label;
     }
   }
+  EXPECT_EQ(folder.names(), (std::set<std::string>{"A.GLT"}));
 }
 
 TEST(Batch, NoMatchPrintsTheBannerOnly) {
@@ -50,142 +59,8 @@ TEST(Batch, NoMatchPrintsTheBannerOnly) {
   for (const ProgramUnderTest* program : all_programs) {
     for (const char* mask : {"*.GLT", "*", "missing/*"}) {
       const RunResult run = run_program(program->path, {mask}, folder.path());
-      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(run.status, 1);
       EXPECT_EQ(run.out, banner(*program)) << mask;
-    }
-  }
-}
-
-// One command line per row, run in a folder holding `files` (two bytes each, so every one that is
-// offered says it is not a capture): the console lines after the banner and those on standard
-// error, with {} for the folder and {name} for the program's name as typed. Nothing is written.
-struct CommandLine {
-  const char* label;
-  std::vector<std::string> arguments;
-  std::vector<std::string> files;
-  std::function<std::vector<std::string>(const ProgramUnderTest&)> out;
-  std::vector<std::string> err;
-};
-
-std::vector<std::string> syntax_text(const ProgramUnderTest& program) {
-  return {std::string("Syntax : ") + program.label + " <Source>",
-          " <Source> :  Wildcard of GLT files (extension not needed)", "", program.will_create};
-}
-
-std::vector<std::string> nothing(const ProgramUnderTest&) {
-  return {};
-}
-
-std::function<std::vector<std::string>(const ProgramUnderTest&)> fixed(
-    std::vector<std::string> texts) {
-  return [texts](const ProgramUnderTest&) { return texts; };
-}
-
-#ifdef _WIN32
-const bool posix = false;
-#else
-const bool posix = true;
-#endif
-
-std::vector<CommandLine> command_lines() {
-  using Texts = std::vector<std::string>;
-  const Texts quote = posix ? Texts{"Quote the wildcard, as in: {name} '*.GLT'"} : Texts{};
-  const Texts shots = {"shot", "shot.glt", "SHOT2", "a.b"};
-  const Texts not_captures = {"{}/SHOT2 is not a Glimmet .GLT file !",
-                              "{}/shot is not a Glimmet .GLT file !"};
-  return {
-      {"no argument", {}, {}, syntax_text, {}},
-      {"--help", {"--help"}, {}, syntax_text, {}},
-      {"-h", {"-h"}, {}, syntax_text, {}},
-      {"/?",
-       {"/?"},
-       {},
-       posix ? nothing : syntax_text,
-       posix ? Texts{"No file matches /?.GLT."} : Texts{}},  // a path on POSIX
-      {"--version", {"--version"}, {}, nothing, {}},
-      {"two arguments", {"a.GLT", "b.GLT"}, {"a.GLT", "b.GLT"}, syntax_text, quote},
-      {"three arguments", {"a", "b", "c"}, {}, syntax_text, quote},
-      {"--help and more", {"--help", "a"}, {}, syntax_text, quote},
-      {"no such name", {"nosuch"}, {"note.txt"}, nothing, {"No file matches {}/nosuch.GLT."}},
-      {"no such folder", {"nosuchdir/*"}, {}, nothing, {"No file matches {}/nosuchdir/*.GLT."}},
-      {"empty argument", {""}, {}, nothing, {"No file matches {}/.GLT."}},
-      {"a folder's name", {"sub/"}, {"sub/"}, nothing, {"No file matches {}/sub/.GLT."}},
-      {"no capture", {"*.GLT"}, {"note.txt"}, nothing, {"No file matches {}/*.GLT."}},
-      {"name without extension",
-       {"shot."},
-       shots,
-       fixed({"{}/shot is not a Glimmet .GLT file !"}),
-       {}},
-      {"in either case", {"SHOT."}, shots, fixed({"{}/shot is not a Glimmet .GLT file !"}), {}},
-      {"every name without extension",
-       {"*."},
-       shots,
-       fixed({"Could'nt open {}/.", "Could'nt open {}/..", not_captures[0], not_captures[1]}),
-       {}},
-      {"with or without extension",
-       {"shot.*"},
-       shots,
-       fixed({"{}/shot is not a Glimmet .GLT file !", "{}/shot.glt is not a Glimmet .GLT file !"}),
-       {}},
-      {"one character",
-       {"caf?"},
-       {"café.GLT"},
-       fixed({"{}/café.GLT is not a Glimmet .GLT file !"}),
-       {}},
-      {"two bytes are one character",
-       {"caf??"},
-       {"café.GLT"},
-       nothing,
-       {"No file matches {}/caf??.GLT."}},
-      {"a capital outside ASCII",
-       {"CAFÉ"},
-       {"café.GLT"},
-       fixed({"{}/café.GLT is not a Glimmet .GLT file !"}),
-       {}},
-  };
-}
-
-// The folder's names written as the programs write them: {} and the separators of this system.
-std::string on_system(std::string text, const std::string& folder,
-                      const ProgramUnderTest& program) {
-  std::string name = program.label;
-  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  for (std::size_t at; (at = text.find("{name}")) != std::string::npos;) text.replace(at, 6, name);
-  const std::size_t at = text.find("{}/");
-  if (at == std::string::npos) return text;
-  std::string path = text.substr(at + 3);
-#ifdef _WIN32
-  std::replace(path.begin(), path.end(), '/', '\\');
-#endif
-  return text.substr(0, at) + TempFolder::join(folder, path);
-}
-
-std::string console_text(const std::vector<std::string>& texts, const std::string& folder,
-                         const ProgramUnderTest& program) {
-  std::string out;
-  for (const std::string& text : texts) out += on_system(text, folder, program) + "\r\n";
-  return out;
-}
-
-TEST(Batch, CommandLines) {
-  for (const ProgramUnderTest* program : all_programs) {
-    for (const CommandLine& row : command_lines()) {
-      SCOPED_TRACE(std::string(program->label) + ": " + row.label);
-      TempFolder folder;
-      for (const std::string& file : row.files) {
-        if (file.back() == '/') {
-          std::filesystem::create_directory(folder / file.substr(0, file.size() - 1));
-        } else {
-          folder.write(file, {'h', 'i'});
-        }
-      }
-      const std::set<std::string> before = folder.names();
-      const RunResult run = run_program(program->path, row.arguments, folder.path());
-      EXPECT_EQ(run.status, 0);
-      EXPECT_EQ(run.out,
-                banner(*program) + console_text(row.out(*program), folder.path(), *program));
-      EXPECT_EQ(run.err, console_text(row.err, folder.path(), *program));
-      EXPECT_EQ(folder.names(), before);
     }
   }
 }
@@ -238,7 +113,7 @@ TEST(Batch, RemovedCurrentFolder) {
       const RunResult run = run_program(
           "/bin/sh", {"-c", "rmdir \"$1\" && exec \"$0\" \"$2\"", program->path, gone, argument},
           gone);
-      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(run.status, 1);  // nothing converted
       const std::string after = argument == "A" ? "The current folder cannot be found."
                                                 : folder / "A.GLT is not a Glimmet .GLT file !";
       EXPECT_EQ(run.out, banner(*program) + lines({after}));
@@ -252,11 +127,16 @@ TEST(Batch, FindsCapturesByMaskAndPassesFullNamesInOrder) {
   struct Case {
     std::string argument;
     std::vector<std::string> found;
+    std::string shown = "shots";  // the folder as the lines name it, below the test's folder
   } cases[] = {
       {"shots/a", {"a.glt"}},  // default extension, letters alike in either case
       {"shots/*", {"B.GLT", "a.glt"}},
       {"shots/a.*", {"a.glt", "a.txt"}},  // no extension added
-      {"./shots/../shots/B", {"B.GLT"}},
+#ifdef _WIN32
+      {"./shots/../shots/B", {"B.GLT"}},  // Windows resolves ".." on the text
+#else
+      {"./shots/../shots/B", {"B.GLT"}, "shots/../shots"},  // the file system resolves ".."
+#endif
   };
   for (const Case& c : cases) {
     TempFolder folder;
@@ -264,7 +144,7 @@ TEST(Batch, FindsCapturesByMaskAndPassesFullNamesInOrder) {
     folder.write("shots/B.GLT", standard_capture());
     folder.write("shots/a.glt", standard_capture());
     folder.write("shots/a.txt", {'h', 'i'});
-    const std::string shots = folder / "shots";
+    const std::string shots = folder / c.shown;
     const RunResult run = run_program(bmp_program.path, {c.argument}, folder.path());
     std::string expected = banner(bmp_program);
     for (const std::string& name : c.found) {
@@ -348,7 +228,8 @@ std::vector<BadInput> bad_inputs() {
       {"version 0xFFFF", "X.GLT", version(0xFFFF), newer, false},
       {"version 0x0200", "X.GLT", version(0x0200), newer, false},  // low byte first: 512
       {"version 0x0001", "X.GLT", version(0x0001), opening("X.GLT"), true},
-      {"folder", "X.GLT", nullptr, says({"Could'nt open {}/X.GLT"}), false},
+      // named as typed, a folder stands for the captures in it: here none ("No file matches")
+      {"folder", "X.GLT", nullptr, says({}), false},
       {"layout 0x08", "X.GLT", mode(0x08), opening("X.GLT", unsupported), false},
       {"layout 0x0A", "X.GLT", mode(0x0A), opening("X.GLT", unsupported), false},
       {"width 0", "X.GLT", [] { return capture_with([](Bytes& b) { b[24] = 0; }); },
@@ -400,7 +281,7 @@ TEST(Batch, ReportsEveryBadFileAndLosesNothing) {
       for (const std::string& line : row.expected(*program)) {
         expected += with_folder(line, folder.path()) + "\r\n";
       }
-      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(run.status, row.converts ? 0 : 1);
       if (row.converts) {
         EXPECT_EQ(run.out.substr(0, expected.size()), expected);
       } else {
@@ -425,17 +306,11 @@ TEST(Batch, UnreadableFileCannotBeOpened) {
   folder.write("X.GLT", standard_capture());
   std::filesystem::permissions(folder / "X.GLT", std::filesystem::perms::none);
   std::filesystem::permissions(folder.path(), std::filesystem::perms::all);  // others may enter
-  // The programs run from a copy that the user may reach wherever the build lies (a clone in
-  // root's home folder, mode 0700, is out of its reach).
-  TempFolder programs;
-  std::filesystem::permissions(programs.path(), std::filesystem::perms::all);
   RunOptions options;
   options.as_nobody = true;  // root reads every file; an ordinary user does not
   for (const ProgramUnderTest* program : all_programs) {
-    const std::string copy = programs / std::filesystem::path(program->path).filename().string();
-    std::filesystem::copy_file(program->path, copy);
-    const RunResult run = run_program(copy, {"X"}, folder.path(), options);
-    EXPECT_EQ(run.status, 0);
+    const RunResult run = run_program(program->path, {"X"}, folder.path(), options);
+    EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, banner(*program) + lines({"Could'nt open " + folder / "X.GLT"}));
     EXPECT_EQ(folder.names(), (std::set<std::string>{"X.GLT"}));
   }
@@ -448,7 +323,7 @@ TEST(Batch, OneBadFileDoesNotStopTheOthers) {
   folder.write("C.GLT", standard_capture());
   for (const ProgramUnderTest* program : all_programs) {
     const RunResult run = run_program(program->path, {"*"}, folder.path());
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 1);  // B is refused
     EXPECT_NE(run.out.find(folder / "B.GLT is not a Glimmet .GLT file !\r\n"), std::string::npos);
     EXPECT_NE(run.out.find("to " + folder / "C." + program->extension), std::string::npos);
   }
@@ -551,7 +426,13 @@ void run_folder_rows(const std::vector<FolderRow>& rows) {
         }
         expected += with_folder(for_program(line, *program), folder.path()) + "\r\n";
       }
-      EXPECT_EQ(run.status, 0);
+      // 0 when every file found converts: its lines are "Converting", "to" and the progress.
+      const bool all_convert =
+          std::all_of(row.expected.begin(), row.expected.end(), [](const std::string& line) {
+            return line.starts_with("Converting ") || line.starts_with("to ") ||
+                   line == "{progress}";
+          });
+      EXPECT_EQ(run.status, all_convert ? 0 : 1);
       EXPECT_EQ(run.out, expected);
       for (const std::string& name : row.written) {
         expected_entries[for_program(name, *program)] =
@@ -767,10 +648,809 @@ TEST(Batch, ControlCharactersOfNamesAreShownAsQuestionMarks) {
   run_folder_rows(rows);
 }
 
+// The one table of command lines, run by every program: the arguments, the tree of the folder
+// before, the console lines after the banner and those on standard error, the exit status, and
+// the entries the run adds to the tree (afterwards the tree is what it was, and these).
+//
+// Entries of the tree: "name/" a folder, "name" a file of two bytes (so it says it is not a
+// capture when offered), "name=KIND" a capture of that kind (see capture_of), "name->target" a
+// link. "{EXT}" stands for the program's pictures' extension, in names and lines alike.
+// Lines: "{}/" for the folder ("{}/" in arguments too), "{name}" for the program's name as typed,
+// "{progress}" for the progress and "Done." of a 320x204 picture, "{done}" for a quiet run's
+// "Compressing : Done."; both are nothing for glt2bmp, which does not compress.
+struct CommandLine {
+  std::string label;
+  std::vector<std::string> arguments;
+  std::vector<std::string> files;
+  std::function<std::vector<std::string>(const ProgramUnderTest&)> out;
+  std::vector<std::string> err;
+  int status;
+  std::vector<std::string> made = {};
+  bool banner = true;  // false: a quiet run, without one
+};
+
+std::vector<std::string> syntax_text(const ProgramUnderTest& program) {
+  return {std::string("Syntax : ") + program.label + " <Source>",
+          " <Source> :  Wildcard of GLT files (extension not needed)", "", program.will_create};
+}
+
+std::vector<std::string> help_text(const ProgramUnderTest& program) {
+  std::vector<std::string> text = syntax_text(program);
+  for (const char* line : {
+           " -t DIR, --target-directory=DIR  Write the pictures into the folder DIR.",
+           " -r, --recursive                 Look for the captures in every subfolder too.",
+           " -q, --quiet                     Show only the files that went wrong.",
+           " --info                          Describe each capture; convert nothing.",
+           " -h, --help                      Show this text.",
+           " --version                       Show the banner alone.",
+       }) {
+    text.push_back(line);
+  }
+  if (&program == &png_program) {
+    text.push_back(
+        " --smallest                      Spend more time for the smallest file that keeps the "
+        "indices.");
+  }
+  return text;
+}
+
+std::vector<std::string> nothing(const ProgramUnderTest&) {
+  return {};
+}
+
+std::function<std::vector<std::string>(const ProgramUnderTest&)> fixed(
+    std::vector<std::string> texts) {
+  return [texts](const ProgramUnderTest&) { return texts; };
+}
+
+#ifdef _WIN32
+const bool posix = false;
+#else
+const bool posix = true;
+#endif
+
+// The kinds of capture a tree may hold.
+Bytes capture_of(const std::string& kind) {
+  auto painted = [](std::uint8_t mode, std::function<std::uint8_t(unsigned, unsigned)> paint) {
+    fixture::CaptureImage image(mode, 40);
+    image.paint(paint);
+    return image;
+  };
+  if (kind == "capture") return standard_capture();
+  if (kind == "unchained")
+    return painted(fixture::unchained_mode, [](unsigned, unsigned) { return std::uint8_t{7}; })
+        .file_bytes();
+  if (kind == "text")
+    return painted(fixture::text_mode,
+                   [](unsigned x, unsigned) { return static_cast<std::uint8_t>(x % 4); })
+        .file_bytes();
+  if (kind == "truncated") {  // of one colour, 9: the planes missing are read as colour 0
+    Bytes bytes = painted(fixture::chained_mode, [](unsigned, unsigned) {
+                    return std::uint8_t{9};
+                  }).file_bytes();
+    bytes.resize(100000);
+    return bytes;
+  }
+  Bytes bytes = standard_capture();
+  if (kind == "unsupported") bytes[34] = 0x08;  // chain 4 without Odd/Even Disable
+  if (kind == "version 0.1") bytes[2] = 1, bytes[3] = 0;
+  if (kind == "newer") bytes[2] = 1, bytes[3] = 1;
+  return bytes;
+}
+
+// The folder's names written as the programs write them: {} and the separators of this system.
+std::string on_system(std::string text, const std::string& folder,
+                      const ProgramUnderTest& program) {
+  std::string name = program.label;
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (std::size_t at; (at = text.find("{name}")) != std::string::npos;) text.replace(at, 6, name);
+  for (std::size_t at; (at = text.find("{EXT}")) != std::string::npos;)
+    text.replace(at, 5, program.extension);
+  if (text.find("{}/") == std::string::npos) return text;
+#ifdef _WIN32
+  std::replace(text.begin(), text.end(), '/', '\\');
+  const std::string marker = "{}\\";
+#else
+  const std::string marker = "{}/";
+#endif
+  const std::string prefix = TempFolder::join(folder, "");
+  for (std::size_t at; (at = text.find(marker)) != std::string::npos;)
+    text.replace(at, marker.size(), prefix);
+  return text;
+}
+
+std::string console_text(const std::vector<std::string>& texts, const std::string& folder,
+                         const ProgramUnderTest& program) {
+  std::string out;
+  for (const std::string& text : texts) {
+    if (text == "{progress}") {
+      if (program.compresses) out += compression_progress(204);
+    } else if (text == "{done}") {
+      if (program.compresses) out += "Compressing : Done.\r\n";
+    } else {
+      out += on_system(text, folder, program) + "\r\n";
+    }
+  }
+  return out;
+}
+
+// Every entry below `folder`, by its path with '/' between folders, with what it is: a folder, a
+// link and its target, or a file and its bytes. Links are not followed.
+std::map<std::string, std::string> tree_of(const std::string& folder) {
+  std::map<std::string, std::string> tree;
+  const std::filesystem::path root = native_path(folder);
+  for (auto it = std::filesystem::recursive_directory_iterator(root);
+       it != std::filesystem::recursive_directory_iterator(); ++it) {
+    const std::u8string relative = it->path().lexically_relative(root).generic_u8string();
+    const std::string name(relative.begin(), relative.end());
+    if (it->is_symlink()) {
+      tree[name] = "link to " + std::filesystem::read_symlink(it->path()).string();
+    } else if (it->is_directory()) {
+      tree[name + "/"] = "folder";
+    } else {
+      const Bytes bytes = TempFolder::read_file(TempFolder::join(folder, name));
+      tree[name] = "file " + std::string(bytes.begin(), bytes.end());
+    }
+  }
+  return tree;
+}
+
+void make_tree(const TempFolder& folder, const std::vector<std::string>& files,
+               const ProgramUnderTest& program) {
+  for (std::string file : files) {
+    file = on_system(file, "", program);
+    const std::size_t kind = file.find('='), link = file.find("->");
+    if (file.back() == '/') {
+      std::filesystem::create_directory(native_path(folder / file.substr(0, file.size() - 1)));
+    } else if (link != std::string::npos) {
+      std::filesystem::create_symlink(file.substr(link + 2), folder / file.substr(0, link));
+    } else if (kind != std::string::npos) {
+      folder.write(file.substr(0, kind), capture_of(file.substr(kind + 1)));
+    } else {
+      folder.write(file, {'h', 'i'});
+    }
+  }
+}
+
+// A line per refusal under --info: "{}/X.GLT: refused: " and the first line the conversion gives.
+std::string info_refused(const std::string& file, const std::string& why) {
+  return "{}/" + file + ": refused: " + why;
+}
+
+std::vector<CommandLine> command_lines() {
+  using Texts = std::vector<std::string>;
+  const Texts shots = {"shot", "shot.glt", "SHOT2", "a.b"};
+  const Texts not_captures = {"{}/SHOT2 is not a Glimmet .GLT file !",
+                              "{}/shot is not a Glimmet .GLT file !"};
+  auto converts = [](const std::string& file, const std::string& picture) {
+    return Texts{"Converting {}/" + file, "to {}/" + picture, "{progress}"};
+  };
+  auto plus = [](Texts first, const Texts& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+  };
+  const Texts two_captures = {"a.GLT=capture", "b.GLT=capture"};
+  auto unknown = [](const std::string& option) {
+    return Texts{"Unknown option " + option + "; see {name} --help"};
+  };
+  std::vector<CommandLine> rows = {
+      {"no argument", {}, {}, syntax_text, {}, 2},
+      {"--help", {"--help"}, {}, help_text, {}, 0},
+      {"-h", {"-h"}, {}, help_text, {}, 0},
+      {"/?",
+       {"/?"},
+       {},
+       posix ? nothing : help_text,
+       posix ? Texts{"No file matches /?.GLT."} : Texts{},  // a path on POSIX
+       posix ? 1 : 0},
+      {"--version", {"--version"}, {}, nothing, {}, 0},
+      {"--version beside a name",
+       {"--version", "a"},
+       {"a.GLT=capture"},
+       nothing,
+       {"Option --version stands alone; see {name} --help"},
+       2},
+      {"two arguments",
+       {"a.GLT", "b.GLT"},
+       {"a.GLT", "b.GLT"},
+       fixed({"{}/a.GLT is not a Glimmet .GLT file !", "{}/b.GLT is not a Glimmet .GLT file !"}),
+       {},
+       1},
+      {"three arguments",
+       {"a", "b", "c"},
+       {},
+       nothing,
+       {"No file matches {}/a.GLT.", "No file matches {}/b.GLT.", "No file matches {}/c.GLT."},
+       1},
+      {"--help and more", {"--help", "a"}, {}, help_text, {}, 0},
+      {"--help beside names and options",
+       {"a", "--help", "-r"},
+       {"a.GLT=capture"},
+       help_text,
+       {},
+       0},
+      {"no such name", {"nosuch"}, {"note.txt"}, nothing, {"No file matches {}/nosuch.GLT."}, 1},
+      {"no such folder", {"nosuchdir/*"}, {}, nothing, {"No file matches {}/nosuchdir/*.GLT."}, 1},
+      {"empty argument", {""}, {}, nothing, {"No file matches {}/.GLT."}, 1},
+      {"a folder's name", {"sub/"}, {"sub/"}, nothing, {"No file matches {}/sub/*.GLT."}, 1},
+      {"no capture", {"*.GLT"}, {"note.txt"}, nothing, {"No file matches {}/*.GLT."}, 1},
+      {"name without extension",
+       {"shot."},
+       shots,
+       fixed({"{}/shot is not a Glimmet .GLT file !"}),
+       {},
+       1},
+      {"in either case", {"SHOT."}, shots, fixed({"{}/shot is not a Glimmet .GLT file !"}), {}, 1},
+      {"every name without extension", {"*."}, shots, fixed(not_captures), {}, 1},
+      {"with or without extension",
+       {"shot.*"},
+       shots,
+       fixed({"{}/shot is not a Glimmet .GLT file !", "{}/shot.glt is not a Glimmet .GLT file !"}),
+       {},
+       1},
+      {"one character",
+       {"caf?"},
+       {"café.GLT"},
+       fixed({"{}/café.GLT is not a Glimmet .GLT file !"}),
+       {},
+       1},
+      {"two bytes are one character",
+       {"caf??"},
+       {"café.GLT"},
+       nothing,
+       {"No file matches {}/caf??.GLT."},
+       1},
+      {"a capital outside ASCII",
+       {"CAFÉ"},
+       {"café.GLT"},
+       fixed({"{}/café.GLT is not a Glimmet .GLT file !"}),
+       {},
+       1},
+
+      // Many names: each argument's matches in turn, one batch.
+      {"several names",
+       {"a", "b.GLT"},
+       two_captures,
+       fixed(plus(converts("a.GLT", "a.{EXT}"), converts("b.GLT", "b.{EXT}"))),
+       {},
+       0,
+       {"a.{EXT}", "b.{EXT}"}},
+      {"a shell-expanded list, in the order given",
+       {"b.GLT", "c.txt", "a.GLT"},
+       {"a.GLT=capture", "b.GLT=capture", "c.txt"},
+       fixed(plus(plus(converts("b.GLT", "b.{EXT}"), {"{}/c.txt is not a Glimmet .GLT file !"}),
+                  converts("a.GLT", "a.{EXT}"))),
+       {},
+       1,
+       {"a.{EXT}", "b.{EXT}"}},
+      {"one capture found twice",
+       {"a.GLT", "*"},
+       {"a.GLT=capture"},
+       fixed(converts("a.GLT", "a.{EXT}")),
+       {},
+       0,
+       {"a.{EXT}"}},
+      {"the rule about pictures made in this run spans the arguments",
+       {"x.GLT", "x."},
+       {"x.GLT=capture", "x=capture"},
+       fixed(plus(converts("x.GLT", "x.{EXT}"),
+                  {"Converting {}/x", "to {}/x.{EXT}",
+                   "The picture {}/x.{EXT} was made from another capture in this run; it is not "
+                   "replaced."})),
+       {},
+       1,
+       {"x.{EXT}"}},
+      {"one name matching nothing among others",
+       {"a", "nosuch", "b"},
+       two_captures,
+       fixed(plus(converts("a.GLT", "a.{EXT}"), converts("b.GLT", "b.{EXT}"))),
+       {"No file matches {}/nosuch.GLT."},
+       1,
+       {"a.{EXT}", "b.{EXT}"}},
+
+      // Options.
+      {"-- ends the options",
+       {"--", "-h"},
+       {"-h.GLT"},
+       fixed({"{}/-h.GLT is not a Glimmet .GLT file !"}),
+       {},
+       1},
+      {"- alone is a name",
+       {"-"},
+       {"-.GLT"},
+       fixed({"{}/-.GLT is not a Glimmet .GLT file !"}),
+       {},
+       1},
+      {"options after the names",
+       {"a", "-q"},
+       {"a.GLT=capture"},
+       nothing,
+       {},
+       0,
+       {"a.{EXT}"},
+       false},
+      {"grouped short options",
+       {"-qr", "."},
+       {"a.GLT=capture", "sub/", "sub/b.GLT=capture"},
+       nothing,
+       {},
+       0,
+       {"a.{EXT}", "sub/b.{EXT}"},
+       false},
+      {"-x", {"-x"}, {}, nothing, unknown("-x"), 2},
+      {"an unknown letter in a group", {"-rx", "a"}, {"a.GLT=capture"}, nothing, unknown("-x"), 2},
+      {"an unknown letter outside ASCII", {"-é"}, {}, nothing, unknown("-é"), 2},
+      {"an unknown long option with a value", {"--bogus=1"}, {}, nothing, unknown("--bogus"), 2},
+      {"long options are not abbreviated",
+       {"--rec", "a"},
+       {"a.GLT=capture"},
+       nothing,
+       unknown("--rec"),
+       2},
+      {"an unknown option among names converts nothing",
+       {"a", "-x", "b"},
+       two_captures,
+       nothing,
+       unknown("-x"),
+       2},
+      {"an unknown option under -q",
+       {"-q", "--bogus"},
+       {},
+       nothing,
+       unknown("--bogus"),
+       2,
+       {},
+       false},
+      {"a value to an option that takes none",
+       {"--quiet=yes", "a"},
+       {"a.GLT=capture"},
+       nothing,
+       {"Option --quiet takes no value; see {name} --help"},
+       2},
+      {"-t without its value",
+       {"a", "-t"},
+       {"a.GLT=capture"},
+       nothing,
+       {"Option -t needs a folder; see {name} --help"},
+       2},
+      {"--target-directory without its value",
+       {"a", "--target-directory"},
+       {"a.GLT=capture"},
+       nothing,
+       {"Option --target-directory needs a folder; see {name} --help"},
+       2},
+      {"--target-directory= names no folder",
+       {"--target-directory=", "a"},
+       {"a.GLT=capture"},
+       nothing,
+       {"Option --target-directory needs a folder; see {name} --help"},
+       2},
+
+      // -t: the pictures go into the folder, the captures' folders are only read.
+      {"-t into an empty folder",
+       {"-t", "out", "*"},
+       {"a.GLT=capture", "out/"},
+       fixed(converts("a.GLT", "out/a.{EXT}")),
+       {},
+       0,
+       {"out/a.{EXT}"}},
+      {"-t attached",
+       {"-tout", "a"},
+       {"a.GLT=capture", "out/"},
+       fixed(converts("a.GLT", "out/a.{EXT}")),
+       {},
+       0,
+       {"out/a.{EXT}"}},
+      {"-t at the end of a group",
+       {"-rqt", "out", "a"},
+       {"a.GLT=capture", "out/"},
+       nothing,
+       {},
+       0,
+       {"out/a.{EXT}"},
+       false},
+      {"--target-directory=",
+       {"--target-directory=out", "a"},
+       {"a.GLT=capture", "out/"},
+       fixed(converts("a.GLT", "out/a.{EXT}")),
+       {},
+       0,
+       {"out/a.{EXT}"}},
+      {"--target-directory and a separate value",
+       {"a", "--target-directory", "out/"},
+       {"a.GLT=capture", "out/"},
+       fixed(converts("a.GLT", "out/a.{EXT}")),
+       {},
+       0,
+       {"out/a.{EXT}"}},
+      {"-t as a full path",
+       {"-t", "{}/out", "a"},
+       {"a.GLT=capture", "out/"},
+       fixed(converts("a.GLT", "out/a.{EXT}")),
+       {},
+       0,
+       {"out/a.{EXT}"}},
+      {"-t from another folder's captures, not below them",
+       {"-t", "out", "caps/a"},
+       {"caps/", "caps/a.GLT=capture", "out/"},
+       fixed(converts("caps/a.GLT", "out/a.{EXT}")),
+       {},
+       0,
+       {"out/a.{EXT}"}},
+      {"-t into a folder holding a capture at a picture's name",
+       {"-t", "out", "*"},
+       {"a.GLT=capture", "b.GLT=capture", "out/", "out/a.{EXT}=capture"},
+       fixed(plus({"Converting {}/a.GLT", "to {}/out/a.{EXT}",
+                   "The file {}/out/a.{EXT} is a capture; it is not replaced."},
+                  converts("b.GLT", "out/b.{EXT}"))),
+       {},
+       1,
+       {"out/b.{EXT}"}},
+      {"-t and the same picture twice",
+       {"-t", "out", "a", "caps/a"},
+       {"a.GLT=capture", "caps/", "caps/a.GLT=capture", "out/"},
+       fixed(plus(converts("a.GLT", "out/a.{EXT}"),
+                  {"Converting {}/caps/a.GLT", "to {}/out/a.{EXT}",
+                   "The picture {}/out/a.{EXT} was made from another capture in this run; it is "
+                   "not replaced."})),
+       {},
+       1,
+       {"out/a.{EXT}"}},
+      {"-t missing",
+       {"-t", "nosuch", "a"},
+       {"a.GLT=capture"},
+       nothing,
+       {"nosuch is not a folder."},
+       2},
+      {"-t naming a file",
+       {"a", "-t", "a.GLT"},
+       {"a.GLT=capture"},
+       nothing,
+       {"a.GLT is not a folder."},
+       2},
+
+      // -r: depth first, a folder's own matches before its subfolders.
+      {"-r over three levels",
+       {"-r", "*.GLT"},
+       {"a.GLT=capture", "t/", "t/e.GLT=capture", "s1/", "s1/b.GLT=capture", "s1/s2/",
+        "s1/s2/c.GLT=capture", "s1/s2/s3/", "s1/s2/s3/d.GLT=capture", "s1/s2/s3/n.txt"},
+       fixed(plus(plus(plus(converts("a.GLT", "a.{EXT}"), converts("s1/b.GLT", "s1/b.{EXT}")),
+                       plus(converts("s1/s2/c.GLT", "s1/s2/c.{EXT}"),
+                            converts("s1/s2/s3/d.GLT", "s1/s2/s3/d.{EXT}"))),
+                  converts("t/e.GLT", "t/e.{EXT}"))),
+       {},
+       0,
+       {"a.{EXT}", "s1/b.{EXT}", "s1/s2/c.{EXT}", "s1/s2/s3/d.{EXT}", "t/e.{EXT}"}},
+      {"-r finding nothing anywhere",
+       {"-r", "*.XYZ"},
+       {"a.GLT=capture", "sub/", "sub/b.GLT"},
+       nothing,
+       {"No file matches {}/*.XYZ."},
+       1},
+      {"-r -t making the folders",
+       {"-r", "-t", "out", "caps"},
+       {"caps/", "caps/a.GLT=capture", "caps/sub/", "caps/sub/deeper/",
+        "caps/sub/deeper/b.GLT=capture", "caps/empty/", "out/"},
+       fixed(plus(converts("caps/a.GLT", "out/a.{EXT}"),
+                  converts("caps/sub/deeper/b.GLT", "out/sub/deeper/b.{EXT}"))),
+       {},
+       0,
+       {"out/a.{EXT}", "out/sub/", "out/sub/deeper/", "out/sub/deeper/b.{EXT}"}},
+      {"-r -t failing to make a folder",
+       {"-r", "-t", "out", "caps"},
+       {"caps/", "caps/sub/", "caps/sub/b.GLT=capture", "caps/sub/c.GLT=capture", "out/",
+        "out/sub"},
+       fixed({"Converting {}/caps/sub/b.GLT", "to {}/out/sub/b.{EXT}",
+              "Could not write {}/out/sub/b.{EXT}", "Converting {}/caps/sub/c.GLT",
+              "to {}/out/sub/c.{EXT}", "Could not write {}/out/sub/c.{EXT}"}),
+       {},
+       1},
+
+      // Folders as arguments, and wildcards that offer none.
+      {"a folder argument",
+       {"caps"},
+       {"caps/", "caps/a.GLT=capture", "caps/n.txt", "caps/s/"},
+       fixed(converts("caps/a.GLT", "caps/a.{EXT}")),
+       {},
+       0,
+       {"caps/a.{EXT}"}},
+      {"a folder argument with its separator",
+       {"caps/"},
+       {"caps/", "caps/a.GLT=capture"},
+       fixed(converts("caps/a.GLT", "caps/a.{EXT}")),
+       {},
+       0,
+       {"caps/a.{EXT}"}},
+      {"the current folder as an argument",
+       {"."},
+       {"a.GLT=capture", "n.txt"},
+       fixed(converts("a.GLT", "a.{EXT}")),
+       {},
+       0,
+       {"a.{EXT}"}},
+      {"*.* offers no folders",
+       {"*.*"},
+       {"a.GLT=capture", "shots/", "s.d/"},
+       fixed(converts("a.GLT", "a.{EXT}")),
+       {},
+       0,
+       {"a.{EXT}"}},
+      {"*.* and an earlier picture",
+       {"*.*"},
+       {"a.GLT=capture", "a.{EXT}", "shots/"},
+       [=](const ProgramUnderTest& program) {
+         // The picture's name sorts before the capture's: "a.BMP", "a.GIF" before "a.GLT", but
+         // "a.PNG" after it.
+         const Texts earlier = {"{}/a.{EXT} is not a Glimmet .GLT file !"};
+         const Texts capture = converts("a.GLT", "a.{EXT}");
+         return &program == &png_program ? plus(capture, earlier) : plus(earlier, capture);
+       },
+       {},
+       1,
+       {"a.{EXT}"}},
+
+      // -q: the lines of what went wrong, nothing else.
+      {"-q over good and bad files",
+       {"-q", "*"},
+       {"a.GLT=capture", "b.GLT", "c.GLT=truncated", "d.GLT=unsupported", "e.GLT=capture"},
+       [plus](const ProgramUnderTest& program) {
+         return plus(
+             {"{}/b.GLT is not a Glimmet .GLT file !", "Converting {}/c.GLT", "to {}/c.{EXT}",
+              "Warning: the file {}/c.GLT is truncated; the missing part is shown in "
+              "colour 0.",
+              "{done}", "Converting {}/d.GLT", "to {}/d.{EXT}"},
+             unsupported(program));
+       },
+       {},
+       1,
+       {"a.{EXT}", "c.{EXT}", "e.{EXT}"},
+       false},
+      {"-q with no match",
+       {"--quiet", "nosuch"},
+       {},
+       nothing,
+       {"No file matches {}/nosuch.GLT."},
+       1,
+       {},
+       false},
+
+      // --info: a line per capture, nothing written.
+      {"--info over every layout",
+       {"--info", "*"},
+       {"a.GLT=capture", "b.GLT=unchained", "c.GLT=text", "d.GLT=truncated", "e.GLT=version 0.1"},
+       fixed({"{}/a.GLT: 320x204, chained, version 1.0, 256 colours used",
+              "{}/b.GLT: 320x819, unchained, version 1.0, 1 colour used",
+              "{}/c.GLT: 320x819, unchained (text mode), version 1.0, 4 colours used",
+              "{}/d.GLT: 320x204, chained, version 1.0, 2 colours used, truncated",
+              "{}/e.GLT: 320x204, chained, version 0.1, 256 colours used"}),
+       {},
+       0},
+      {"--info over refused files",
+       {"--info", "*", "-r"},
+       {"a.GLT=capture", "f.GLT", "n.GLT=newer", "sub/", "sub/u.GLT=unsupported", "sub/w.GLT"},
+       [](const ProgramUnderTest& program) {
+         return Texts{
+             "{}/a.GLT: 320x204, chained, version 1.0, 256 colours used",
+             info_refused("f.GLT", "{}/f.GLT is not a Glimmet .GLT file !"),
+             info_refused("n.GLT",
+                          "The file {}/n.GLT was created using a newer version of Glimmet"),
+             info_refused("sub/u.GLT", unsupported(program)[0]),
+             info_refused("sub/w.GLT", "{}/sub/w.GLT is not a Glimmet .GLT file !")};
+       },
+       {},
+       1},
+      {"--info -q",
+       {"-q", "--info", "a"},
+       {"a.GLT=capture"},
+       fixed({"{}/a.GLT: 320x204, chained, version 1.0, 256 colours used"}),
+       {},
+       0,
+       {},
+       false},
+  };
+  if (posix) {
+    // A link to a folder inside the walk is not entered; one to a file is a file; the argument's
+    // folder is entered even through a link.
+    const Texts linked = {"s1/",
+                          "s1/b.GLT=capture",
+                          "s1/z.GLT->b.GLT",
+                          "s1/s2/",
+                          "s1/s2/c.GLT=capture",
+                          "s1/s2/loop->..",
+                          "s1/s2/out->../../t",
+                          "t/",
+                          "t/e.GLT=capture",
+                          "to_s1->s1"};
+    rows.push_back(
+        {"-r with a link loop and links to a file and out of the tree",
+         {"-r", "s1"},
+         linked,
+         fixed(plus(plus(converts("s1/b.GLT", "s1/b.{EXT}"), converts("s1/z.GLT", "s1/z.{EXT}")),
+                    converts("s1/s2/c.GLT", "s1/s2/c.{EXT}"))),
+         {},
+         0,
+         {"s1/b.{EXT}", "s1/z.{EXT}", "s1/s2/c.{EXT}"}});
+    rows.push_back({"-r from a folder reached through a link",
+                    {"-r", "to_s1/*.GLT"},
+                    linked,
+                    fixed(plus(plus(converts("to_s1/b.GLT", "to_s1/b.{EXT}"),
+                                    converts("to_s1/z.GLT", "to_s1/z.{EXT}")),
+                               converts("to_s1/s2/c.GLT", "to_s1/s2/c.{EXT}"))),
+                    {},
+                    0,
+                    {"s1/b.{EXT}", "s1/z.{EXT}", "s1/s2/c.{EXT}"}});
+    // ".." after a link leads to the parent of the link's target, as ls and the shell find it;
+    // the lines keep the path as typed, which the system resolves to the very file.
+    const Texts dotted = {"real/",       "real/REAL.GLT=capture", "real/sub/",
+                          "work/",       "work/WORK.GLT=capture", "work/link->../real/sub",
+                          "work/A.{EXT}"};
+    rows.push_back({"\"..\" after a linked folder is that of the link's target",
+                    {"work/link/../*"},
+                    dotted,
+                    fixed(converts("work/link/../REAL.GLT", "work/link/../REAL.{EXT}")),
+                    {},
+                    0,
+                    {"real/REAL.{EXT}"}});
+    rows.push_back({"a name after a linked folder's \"..\"",
+                    {"work/link/../REAL"},
+                    dotted,
+                    fixed(converts("work/link/../REAL.GLT", "work/link/../REAL.{EXT}")),
+                    {},
+                    0,
+                    {"real/REAL.{EXT}"}});
+    rows.push_back({"a missing folder before \"..\" is no match",
+                    {"work/x/../WORK"},
+                    dotted,
+                    nothing,
+                    {"No file matches {}/work/x/../WORK.GLT."},
+                    1});
+    rows.push_back(
+        {"a capture's name followed by /. or / is no folder",
+         {"work/WORK.GLT/.", "work/WORK.GLT/"},
+         dotted,
+         nothing,
+         {"No file matches {}/work/WORK.GLT/..", "No file matches {}/work/WORK.GLT/.GLT."},
+         1});
+    rows.push_back({"one path by two spellings is converted once",
+                    {"work/WORK", "work/link/../../work/*"},
+                    dotted,
+                    fixed(converts("work/WORK.GLT", "work/WORK.{EXT}")),
+                    {},
+                    0,
+                    {"work/WORK.{EXT}"}});
+  }
+  return rows;
+}
+
+TEST(Batch, CommandLines) {
+  for (const ProgramUnderTest* program : all_programs) {
+    for (const CommandLine& row : command_lines()) {
+      SCOPED_TRACE(std::string(program->label) + ": " + row.label);
+      TempFolder folder;
+      make_tree(folder, row.files, *program);
+      std::map<std::string, std::string> expected_tree = tree_of(folder.path());
+      std::vector<std::string> arguments;
+      for (const std::string& argument : row.arguments) {
+        arguments.push_back(on_system(argument, folder.path(), *program));
+      }
+      const RunResult run = run_program(program->path, arguments, folder.path());
+      EXPECT_EQ(run.status, row.status);
+      EXPECT_EQ(run.out, (row.banner ? banner(*program) : "") +
+                             console_text(row.out(*program), folder.path(), *program));
+      EXPECT_EQ(run.err, console_text(row.err, folder.path(), *program));
+      const std::map<std::string, std::string> tree = tree_of(folder.path());
+      for (const std::string& made : row.made) {
+        const std::string name = on_system(made, "", *program);
+        const auto found = tree.find(name);
+        if (found == tree.end()) {
+          ADD_FAILURE() << name << " was not made";
+          continue;
+        }
+        EXPECT_TRUE(name.back() == '/' || found->second.compare(0, 5, "file ") == 0) << name;
+        expected_tree[name] = found->second;
+      }
+      EXPECT_EQ(tree, expected_tree);
+    }
+  }
+}
+
+// A subfolder that cannot be listed is reported with its full path, and the walk goes on with the
+// next; the run ends in 1.
+// A folder that may be entered but not listed (mode 0733, a drop box): a name given in full is
+// opened directly and converts; a wildcard there has nothing to match, which is said of the
+// folder; a name that is not there matches nothing.
+TEST(Batch, AFolderThatCannotBeListedStillLeadsToANameGivenInFull) {
+#ifdef _WIN32
+  GTEST_SKIP() << "wine grants every folder to its one user; the Linux run tests this";
+#else
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run the programs as user 65534";
+  struct Case {
+    const char* argument;
+    std::vector<std::string> out, err;
+    int status;
+    bool converts;
+  } cases[] = {
+      {"drop/X", {"Converting {}/drop/X.GLT", "to {}/drop/X.{EXT}", "{progress}"}, {}, 0, true},
+      {"drop/*", {"Could'nt open {}/drop"}, {}, 1, false},
+      {"drop/Y", {}, {"No file matches {}/drop/Y.GLT."}, 1, false},
+  };
+  for (const ProgramUnderTest* program : all_programs) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(program->label) + ": " + c.argument);
+      TempFolder folder;
+      make_tree(folder, {"drop/", "drop/X.GLT=capture"}, *program);
+      std::filesystem::permissions(folder.path(), std::filesystem::perms::all);
+      ::chmod((folder / "drop").c_str(), 0733);
+      RunOptions options;
+      options.as_nobody = true;  // root lists every folder; an ordinary user does not
+      const RunResult run = run_program(program->path, {c.argument}, folder.path(), options);
+      EXPECT_EQ(run.status, c.status);
+      EXPECT_EQ(run.out, banner(*program) + console_text(c.out, folder.path(), *program));
+      EXPECT_EQ(run.err, console_text(c.err, folder.path(), *program));
+      const std::string picture = std::string("drop/X.") + program->extension;
+      EXPECT_EQ(std::filesystem::exists(folder / picture), c.converts);
+    }
+  }
+#endif
+}
+
+TEST(Batch, RecursiveWalkReportsAnUnreadableFolderAndGoesOn) {
+#ifdef _WIN32
+  GTEST_SKIP() << "wine grants every folder to its one user; the Linux run tests this";
+#else
+  for (const ProgramUnderTest* program : all_programs) {
+    TempFolder folder;
+    make_tree(folder, {"a.GLT=capture", "locked/", "locked/x.GLT=capture", "z/", "z/b.GLT=capture"},
+              *program);
+    for (const char* writable : {"", "z"}) {
+      std::filesystem::permissions(folder / writable, std::filesystem::perms::all);
+    }
+    std::filesystem::permissions(folder / "locked", std::filesystem::perms::none);
+    RunOptions options;
+    options.as_nobody = true;  // root lists every folder; an ordinary user does not
+    const RunResult run = run_program(program->path, {"-r", "*"}, folder.path(), options);
+    std::filesystem::permissions(folder / "locked", std::filesystem::perms::owner_all);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out,
+              banner(*program) + console_text({"Converting {}/a.GLT", "to {}/a.{EXT}", "{progress}",
+                                               "Could'nt open {}/locked", "Converting {}/z/b.GLT",
+                                               "to {}/z/b.{EXT}", "{progress}"},
+                                              folder.path(), *program));
+    EXPECT_EQ(run.err, "");
+  }
+#endif
+}
+
+// --smallest is glt2png's own: carried to its conversion there, an unknown option elsewhere.
+TEST(Batch, SmallestIsAnOptionOfGlt2pngAlone) {
+  for (const ProgramUnderTest* program : all_programs) {
+    SCOPED_TRACE(program->label);
+    TempFolder folder;
+    folder.write("A.GLT", standard_capture());
+    const RunResult run = run_program(program->path, {"--smallest", "A"}, folder.path());
+    const RunResult valued = run_program(program->path, {"A", "--smallest=yes"}, folder.path());
+    if (program == &png_program) {
+      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(run.out, banner(*program) +
+                             console_text({"Converting {}/A.GLT", "to {}/A.{EXT}", "{progress}"},
+                                          folder.path(), *program));
+      EXPECT_EQ(valued.err, "Option --smallest takes no value; see glt2png --help\r\n");
+    } else {
+      EXPECT_EQ(run.status, 2);
+      EXPECT_EQ(run.out, banner(*program));
+      EXPECT_EQ(run.err, console_text({"Unknown option --smallest; see {name} --help"},
+                                      folder.path(), *program));
+      EXPECT_EQ(valued.err, console_text({"Unknown option --smallest; see {name} --help"},
+                                         folder.path(), *program));
+    }
+    EXPECT_EQ(valued.status, 2);
+  }
+}
+
 // A caller may start a program with no argument vector at all (execve with argc == 0): that is no
-// argument, so the same banner and syntax text as a run without any argument. Linux since 5.18
-// hands such a program an empty name instead, so the platform's reading of the arguments is
-// checked on its own as well.
+// argument, so the same banner, syntax text and status as a run without any argument. Linux
+// since 5.18 hands such a program an empty name instead, so the platform's reading of the arguments
+// is checked on its own as well.
 TEST(Batch, AnEmptyArgumentVectorShowsTheSyntax) {
 #ifdef _WIN32
   GTEST_SKIP() << "a Windows program always gets its command line, whose first word is its name";
@@ -783,7 +1463,7 @@ TEST(Batch, AnEmptyArgumentVectorShowsTheSyntax) {
     RunOptions options;
     options.no_argument_vector = true;
     const RunResult run = run_program(program->path, {"A"}, folder.path(), options);
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, run_program(program->path, {}, folder.path()).out) << program->label;
   }
   EXPECT_EQ(folder.names(), (std::set<std::string>{"A.GLT"})) << "nothing converted";

@@ -96,7 +96,7 @@ TEST(Faults, OutputNameTakenByAFolder) {
     const std::string picture = picture_of("A", *program);
     std::filesystem::create_directory(folder / picture);
     const RunResult run = run_program(program->path, {"A"}, folder.path());
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 1);  // the picture is not written
     EXPECT_EQ(run.out, banner(*program) + opening(folder, "A", *program) +
                            lines({"Could not write " + folder / picture}));
     EXPECT_TRUE(std::filesystem::is_directory(folder / picture));
@@ -137,7 +137,7 @@ TEST(Faults, DiskFullPartWayKeepsTheEarlierPicture) {
       options.file_size_limit = limit;
       const RunResult run = run_program(program->path, {"*"}, folder.path(), options);
       EXPECT_EQ(run.signal, 0);
-      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(run.status, 1);
       EXPECT_EQ(run.out, expected);
       for (const char* base : {"A", "B"})
         EXPECT_EQ(folder.read(picture_of(base, *program)), earlier);
@@ -194,6 +194,32 @@ TEST(Faults, OutOfMemoryAtEachAllocationStopsWith203AndLosesNothing) {
         EXPECT_EQ(a, complete.at(a_picture));
       }
     }
+  }
+}
+
+// A quiet run that runs out of memory shows the lines of the capture it stops in, which it held
+// back, before the report: what went wrong is never hidden.
+TEST(Faults, OutOfMemoryInAQuietRunShowsTheCaptureItStopsIn) {
+  for (const ProgramUnderTest* program : all_programs) {
+    SCOPED_TRACE(program->label);
+    TempFolder folder, counter;
+    folder.write("A.GLT", capture());
+    folder.write("B.GLT", capture());
+    RunOptions counting;
+    counting.environment = {{"GLT_COUNT_ALLOCATIONS", counter / "count"}};
+    ASSERT_EQ(run_program(program->seam_path, {"-q", "*"}, folder.path(), counting).status, 0);
+    const Bytes count = counter.read("count");
+    RunOptions options;  // the last block: one that B's conversion asks for
+    options.environment = {{"GLT_FAIL_ALLOCATION", std::string(count.begin(), count.end())}};
+    const RunResult run = run_program(program->seam_path, {"-q", "*"}, folder.path(), options);
+    EXPECT_EQ(run.status, 203);
+    const std::string opening =
+        "Converting " + folder / "B.GLT" + "\r\nto " + folder / "B." + program->extension + "\r\n";
+    const std::string report = "Out of memory: the conversion stops here.\r\n";
+    EXPECT_TRUE(starts_with(run.out, opening)) << run.out;
+    EXPECT_TRUE(run.out.size() >= report.size() &&
+                run.out.compare(run.out.size() - report.size(), report.size(), report) == 0)
+        << run.out;
   }
 }
 
@@ -382,7 +408,7 @@ TEST(Faults, FailedOrShortenedReadWritesNoPicture) {
                       {"-o", "/dev/null", "-P", folder / "A.GLT", "-e", "trace=read", "-e",
                        std::string("inject=read:") + c.fault, program->path, "*"},
                       folder.path(), options);
-      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(run.status, 1);  // A is not converted
       const std::string b_converted =
           opening(folder, "B", *program) + (program->compresses ? compression_progress(204) : "");
       EXPECT_EQ(run.out, banner(*program) + (c.opened ? opening(folder, "A", *program) : "") +
@@ -461,7 +487,7 @@ TEST(Faults, EarlierPicturesPermissionsAreKept) {
       RunOptions options;
       options.as_nobody = c.as_nobody;
       const RunResult run = run_program(program->path, {"A"}, folder.path(), options);
-      EXPECT_EQ(run.status, 0);
+      EXPECT_EQ(run.status, c.mode_after == 0 ? 1 : 0);
       EXPECT_EQ(folder.names(), (std::set<std::string>{"A.GLT", picture}));
       EXPECT_EQ(elsewhere.read("linked"), earlier) << "what a link leads to is never written";
       struct stat after;
@@ -481,6 +507,26 @@ TEST(Faults, EarlierPicturesPermissionsAreKept) {
 #endif
 }
 
+// A build that user 65534 may not reach (a clone in root's home, mode 0700) still runs as that
+// user: the tests run it from a copy.
+TEST(Faults, ProgramsRunAsAnotherUserFromAFolderItCannotEnter) {
+#ifdef _WIN32
+  GTEST_SKIP() << "wine grants every file to its one user; the Linux run tests this as user 65534";
+#else
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root, to run the programs as user 65534";
+  TempFolder home, work;
+  ::chmod(home.path().c_str(), 0700);
+  std::filesystem::permissions(work.path(), std::filesystem::perms::all);
+  const std::string program = home / "glt2bmp";
+  std::filesystem::copy_file(bmp_program.path, program);
+  RunOptions options;
+  options.as_nobody = true;
+  const RunResult run = run_program(program, {"--version"}, work.path(), options);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, banner(bmp_program));
+#endif
+}
+
 // A file at the picture's name that cannot be read may not be replaced: it might be a capture.
 TEST(Faults, UnreadableFileAtThePictureNameIsKept) {
 #ifdef _WIN32
@@ -497,6 +543,7 @@ TEST(Faults, UnreadableFileAtThePictureNameIsKept) {
     RunOptions options;
     options.as_nobody = true;
     const RunResult run = run_program(program->path, {"A"}, folder.path(), options);
+    EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, banner(*program) + opening(folder, "A", *program) +
                            lines({"Could not write " + folder / picture}));
     EXPECT_EQ(folder.read(picture), earlier);

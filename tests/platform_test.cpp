@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <tuple>
 
 #include "platform/case_folding.hpp"
 #include "platform/directory.hpp"
@@ -141,9 +142,8 @@ TEST(CaseFolding, IsUnicodesSimpleCaseFolding) {
   }
 }
 
-TEST(ExpandPath, GivesAbsolutePathsWithDotsResolved) {
+TEST(ExpandPath, GivesAbsolutePathsThatTheSystemResolves) {
   const std::string here = std::filesystem::current_path().string();
-  const std::string parent = std::filesystem::current_path().parent_path().string();
   struct Case {
     std::string mask, expanded;
   } cases[] = {
@@ -156,11 +156,12 @@ TEST(ExpandPath, GivesAbsolutePathsWithDotsResolved) {
       {"*.", here + "\\*."},
       {"C:\\caps\\x\\..", "C:\\caps"},
 #else
-      {"A.GLT", here + "/A.GLT"},      {"./shots/../x/*.GLT", here + "/x/*.GLT"},
-      {"../a.GLT", parent + "/a.GLT"}, {"/tmp//caps/./A.glt", "/tmp/caps/A.glt"},
-      {"/../../A.GLT", "/A.GLT"},      {"Mixed/Case.Glt", here + "/Mixed/Case.Glt"},
-      {"/caps/shot.", "/caps/shot."},  {"*.", here + "/*."},
-      {"/caps/x/..", "/caps"},
+      // ".." is the file system's to resolve: after a link it is the target's parent.
+      {"A.GLT", here + "/A.GLT"},       {"./shots/../x/*.GLT", here + "/shots/../x/*.GLT"},
+      {"../a.GLT", here + "/../a.GLT"}, {"/tmp//caps/./A.glt", "/tmp/caps/A.glt"},
+      {"/../../A.GLT", "/../../A.GLT"}, {"Mixed/Case.Glt", here + "/Mixed/Case.Glt"},
+      {"/caps/shot.", "/caps/shot."},   {"*.", here + "/*."},
+      {"/caps/x/..", "/caps/x/.."},     {"/", "/"},
 #endif
   };
   for (const Case& c : cases) {
@@ -168,14 +169,54 @@ TEST(ExpandPath, GivesAbsolutePathsWithDotsResolved) {
   }
 }
 
-TEST(MatchingEntries, OffersEveryKindInNameOrder) {
+TEST(MatchingEntries, OffersEveryKindButFoldersInNameOrder) {
   TempFolder folder;
   for (const char* name : {"b.glt", "A.GLT", "c.txt", ".x.GLT"}) folder.write(name, {1});
   std::filesystem::create_directory(folder / "D.GLT");
   EXPECT_EQ(platform::matching_entries(folder / "*.GLT"),
-            (std::vector<std::string>{".x.GLT", "A.GLT", "D.GLT", "b.glt"}));
-  EXPECT_EQ(platform::matching_entries(folder / "*").size(), 7u);  // . and .. too, on both systems
+            (std::vector<std::string>{".x.GLT", "A.GLT", "b.glt"}));
+  EXPECT_EQ(platform::matching_entries(folder / "*").size(), 4u);  // no D.GLT, no . and ..
   EXPECT_TRUE(platform::matching_entries(folder / "missing/*.GLT").empty());
+}
+
+// Every entry with its kind: the walk of a recursive batch enters the folders, not the links to
+// them, and a folder it cannot list is told apart from an empty one.
+TEST(FolderEntries, TellFoldersLinksAndFilesApart) {
+  TempFolder folder;
+  folder.write("file", {1});
+  std::filesystem::create_directory(folder / "sub");
+  using Entry = std::tuple<std::string, bool, bool>;
+  std::vector<Entry> expected = {{"file", false, false}, {"sub", true, false}};
+#ifndef _WIN32
+  std::filesystem::create_directory_symlink("sub", folder / "to_sub");
+  std::filesystem::create_symlink("file", folder / "to_file");
+  std::filesystem::create_symlink("nowhere", folder / "broken");
+  expected = {{"broken", false, false},
+              {"file", false, false},
+              {"sub", true, false},
+              {"to_file", false, false},
+              {"to_sub", true, true}};
+#endif
+  const auto entries = platform::folder_entries(TempFolder::join(folder.path(), ""));
+  ASSERT_TRUE(entries.has_value());
+  std::vector<Entry> found;
+  for (const platform::FolderEntry& entry : *entries) {
+    if (entry.name != "." && entry.name != "..")
+      found.emplace_back(entry.name, entry.folder, entry.link);
+  }
+  EXPECT_EQ(found, expected);
+  EXPECT_FALSE(platform::folder_entries(folder / "missing" + platform::separator).has_value());
+  EXPECT_FALSE(platform::folder_entries(folder / "file" + platform::separator).has_value());
+}
+
+TEST(FolderEntries, MakeFolderMakesOneLevelAndAcceptsAFolderThere) {
+  TempFolder folder;
+  folder.write("file", {1});
+  EXPECT_TRUE(platform::make_folder(folder / "new"));
+  EXPECT_TRUE(std::filesystem::is_directory(folder / "new"));
+  EXPECT_TRUE(platform::make_folder(folder / "new"));  // already there
+  EXPECT_FALSE(platform::make_folder(folder / "file"));
+  EXPECT_FALSE(platform::make_folder(folder / "missing" + platform::separator + "new"));
 }
 
 // Windows would match *.GLT against the 8.3 short name X~1.GLT too, where the file system keeps
@@ -198,7 +239,7 @@ TEST(MatchingEntries, EverySystemFindsTheSameNames) {
   } cases[] = {
       {"shot.", {"shot"}},
       {"SHOT?.", {"SHOT2"}},
-      {"*.", {".", "..", "SHOT2", "shot"}},
+      {"*.", {"SHOT2", "shot"}},  // the folders . and .. are not offered
       {"shot.*", {"shot", "shot.glt"}},
       {"caf?.glt", {"café.GLT"}},
       {"CAFÉ*", {"CAFÉ2.glt", "café.GLT"}},

@@ -1,7 +1,12 @@
 // glt2png end to end: the console bytes, the file's chunks and scanlines as read here, the pixels
-// as libpng decodes them, and pngcheck's verdict.
+// as libpng decodes them, and pngcheck's verdict; and its smallest mode, through the conversion
+// called here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "platform/console.hpp"
+#include "png/png_conversion.hpp"
 #include "tests/support/captures.hpp"
 #include "tests/support/decoders.hpp"
 #include "tests/support/png_file.hpp"
@@ -14,32 +19,39 @@ namespace {
 using namespace testing_support;
 using Bytes = std::vector<std::uint8_t>;
 
+unsigned highest_index(const fixture::CaptureImage& image) {
+  const Bytes indices = indices_of(image);
+  return *std::max_element(indices.begin(), indices.end());
+}
+
+// The fewest bits of 1, 2, 4 and 8 that hold every index of the picture.
+unsigned expected_depth(const fixture::CaptureImage& image) {
+  const unsigned highest = highest_index(image);
+  return highest < 2 ? 1 : highest < 4 ? 2 : highest < 16 ? 4 : 8;
+}
+
+// The capture's colours up to the highest index used, entry i for index i.
 Bytes expected_palette(const fixture::CaptureImage& image) {
   Bytes palette;
   for (const std::uint8_t component : image.colours) palette.push_back(std::uint8_t(component * 4));
+  palette.resize(3 * (highest_index(image) + 1));
   return palette;
 }
 
-// Every row behind the filter-type byte 0 (None), top row first.
-Bytes expected_scanlines(const fixture::CaptureImage& image) {
-  Bytes scanlines;
-  for (unsigned y = 0; y < image.height(); ++y) {
-    scanlines.push_back(0);
-    for (unsigned x = 0; x < image.width(); ++x) scanlines.push_back(image.pixel(x, y));
-  }
-  return scanlines;
-}
-
 // Signature, IHDR, PLTE, one or more IDAT, IEND and nothing else, every CRC right, and the
-// capture's rows inside.
-void expect_png_of(const Bytes& png, const fixture::CaptureImage& image) {
+// capture's indices inside, at the bit depth and with the palette of the indices it uses. The rows
+// are returned, for their filter types.
+PngRows expect_png_of(const Bytes& png, const fixture::CaptureImage& image) {
   const PngParts parts = png_parts(png);
-  ASSERT_TRUE(parts.signature);
+  EXPECT_TRUE(parts.signature);
   EXPECT_TRUE(parts.framed) << "bytes after the last chunk, or a chunk cut short";
-  ASSERT_GE(parts.chunks.size(), 4u);
+  if (parts.chunks.size() < 4) {
+    ADD_FAILURE() << "fewer than 4 chunks";
+    return {};
+  }
   const PngChunk& header = parts.chunks.front();
   EXPECT_EQ(header.type, "IHDR");
-  EXPECT_EQ(header.data, palette_header(image.width(), image.height()));
+  EXPECT_EQ(header.data, palette_header(image.width(), image.height(), expected_depth(image)));
   EXPECT_EQ(parts.chunks[1].type, "PLTE");
   EXPECT_EQ(parts.chunks[1].data, expected_palette(image));
   for (std::size_t i = 2; i + 1 < parts.chunks.size(); ++i) {
@@ -49,8 +61,23 @@ void expect_png_of(const Bytes& png, const fixture::CaptureImage& image) {
   EXPECT_EQ(parts.chunks.back().type, "IEND");
   EXPECT_TRUE(parts.chunks.back().data.empty());
   for (const PngChunk& chunk : parts.chunks) EXPECT_TRUE(chunk.crc_matches) << chunk.type;
-  ASSERT_TRUE(parts.inflated) << "the IDAT data is no whole zlib stream";
-  EXPECT_TRUE(parts.scanlines == expected_scanlines(image)) << "the scanlines differ";
+  EXPECT_TRUE(parts.inflated) << "the IDAT data is no whole zlib stream";
+  const PngRows rows =
+      png_rows(parts.scanlines, image.width(), image.height(), expected_depth(image));
+  EXPECT_TRUE(rows.whole) << "the scanlines are no whole picture at that depth";
+  EXPECT_TRUE(rows.indices == indices_of(image)) << "the rows hold other indices";
+  return rows;
+}
+
+// What libpng and pngcheck make of the picture.
+void expect_decoders_read(const TempFolder& folder, const std::string& name,
+                          const fixture::CaptureImage& image) {
+  if (!independent_decoders()) return;
+  const Bytes png = folder.read(name);
+  expect_shows(decode_png(png), image, "libpng");
+  const DecodedPicture indices = decode_png_indices(png);
+  EXPECT_TRUE(indices.rgb == indices_of(image)) << "libpng sees other colour indices";
+  EXPECT_EQ(pngcheck_report(folder / name), "");
 }
 
 TEST(PngConversion, EveryCaptureGivesItsRowsAndPixels) {
@@ -65,45 +92,54 @@ TEST(PngConversion, EveryCaptureGivesItsRowsAndPixels) {
               banner(png_program) +
                   lines({"Converting " + folder / "SHOT.GLT", "to " + folder / "SHOT.PNG"}) +
                   compression_progress(image.height()));
-    const Bytes png = folder.read("SHOT.PNG");
-    expect_png_of(png, image);
-    if (!independent_decoders()) continue;
-    expect_shows(decode_png(png), image, "libpng");
-    const DecodedPicture indices = decode_png_indices(png);
-    EXPECT_TRUE(indices.rgb == indices_of(image)) << "libpng sees other colour indices";
-    EXPECT_EQ(pngcheck_report(folder / "SHOT.PNG"), "");
+    const PngRows rows = expect_png_of(folder.read("SHOT.PNG"), image);
+    if (c.png_filter >= 0) {
+      for (std::size_t y = 0; y < rows.filters.size(); ++y) {
+        ASSERT_EQ(rows.filters[y], c.png_filter) << "row " << y;
+      }
+    }
+    expect_decoders_read(folder, "SHOT.PNG", image);
   }
 }
 
-// The compression follows the picture: a full search at level 6 for drawn pictures, run-length
-// matching for noise of at most 16 colours, level 2 for the rest. zlib's header says which: its
-// level class is 0 for Z_RLE, 1 for level 2 and 2 for level 6, in the top two bits of the second
-// byte.
+// The compression follows the picture: a full search at level 6 for drawn pictures, level 4 for
+// filtered data for noise of at most 16 colours, level 2 for noise of more, each without a filter;
+// run-length matching for photo-like pictures, each row behind the one predicting filter that
+// suits the picture best. zlib's header says which setting: its level class is 0 for Z_RLE, 1 for
+// levels 2 to 5 and 2 for level 6, in the top two bits of the second byte.
 TEST(PngConversion, CompressionFollowsThePicture) {
   using R = std::mt19937;
+  constexpr int predicting = -1;  // one of Sub, Up, Average and Paeth, the same for every row
   const struct {
     CaptureCase capture;
     unsigned level_class;
+    int filter;
   } cases[] = {
       {{"noise of 4 colours", fixture::unchained_mode, 40,
         [](unsigned, unsigned, R& r) { return std::uint8_t(r() % 4); }},
+       1,
        0},
       {{"noise of 16 colours", fixture::unchained_mode, 40,
         [](unsigned, unsigned, R& r) { return std::uint8_t(r() % 16); }},
+       1,
        0},
       {{"noise of 17 colours", fixture::unchained_mode, 40,
         [](unsigned, unsigned, R& r) { return std::uint8_t(r() % 17); }},
-       1},
+       1,
+       0},
       {{"photo-like: a ramp of 200 colours with noise", fixture::unchained_mode, 40,
         [](unsigned x, unsigned y, R& r) { return std::uint8_t((x + y) % 200 + r() % 8); }},
-       1},
+       0,
+       predicting},
       {{"drawn in 200 colours", fixture::unchained_mode, 40,
         [](unsigned x, unsigned y, R&) { return std::uint8_t((x / 8 + y) % 200); }},
-       2},
+       2,
+       0},
       {{"drawn in 4 colours", fixture::unchained_mode, 40,
         [](unsigned x, unsigned y, R&) { return std::uint8_t((x / 4 + y / 4) % 4); }},
-       2},
-      {{"noise of 256 colours", fixture::text_mode, 40, nullptr, true}, 1},
+       2,
+       0},
+      {{"noise of 256 colours", fixture::text_mode, 40, nullptr, true}, 1, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.capture.label);
@@ -111,10 +147,20 @@ TEST(PngConversion, CompressionFollowsThePicture) {
     TempFolder folder;
     folder.write("A.GLT", image.file_bytes());
     run_program(png_program.path, {"A"}, folder.path());
-    const PngParts parts = png_parts(folder.read("A.PNG"));
+    const Bytes png = folder.read("A.PNG");
+    const PngParts parts = png_parts(png);
     ASSERT_EQ(parts.zlib_header.size(), 2u);
     EXPECT_EQ(parts.zlib_header[1] >> 6, c.level_class);
-    EXPECT_TRUE(parts.scanlines == expected_scanlines(image));
+    const PngRows rows = expect_png_of(png, image);
+    ASSERT_FALSE(rows.filters.empty());
+    const int first = rows.filters.front();
+    if (c.filter == predicting) {
+      EXPECT_GE(first, 1);
+    } else {
+      EXPECT_EQ(first, c.filter);
+    }
+    EXPECT_EQ(std::size_t(std::count(rows.filters.begin(), rows.filters.end(), first)),
+              rows.filters.size());
   }
 }
 
@@ -140,6 +186,38 @@ TEST(PngConversion, TruncatedCaptureKeepsWhatItHolds) {
   std::fill(expected.planes.begin() + 40000, expected.planes.end(), 0);
   run_program(png_program.path, {"CUT"}, folder.path());
   expect_png_of(folder.read("CUT.PNG"), expected);
+}
+
+// glt2png --smallest over one capture: its console text after the banner.
+std::string convert_smallest(const TempFolder& folder, const std::string& capture) {
+  const RunResult run = run_program(png_program.path, {"--smallest", capture}, folder.path());
+  EXPECT_EQ(run.status, 0);
+  return run.out.substr(std::min(run.out.size(), banner(png_program).size()));
+}
+
+// The same indices, colours, depth and palette as the usual picture, one IDAT chunk, never a byte
+// more, and the same lines on the console: the progress counts the rows once, however many times
+// the search compresses them.
+TEST(PngSmallest, IsNeverLargerThanTheUsualPictureAndShowsTheSame) {
+  for (const CaptureCase& c : capture_cases()) {
+    SCOPED_TRACE(c.label);
+    const fixture::CaptureImage image = build(c);
+    TempFolder usual, smallest;
+    usual.write("A.GLT", image.file_bytes());
+    smallest.write("A.GLT", image.file_bytes());
+    EXPECT_EQ(run_program(png_program.path, {"A"}, usual.path()).status, 0);
+    EXPECT_EQ(convert_smallest(smallest, "A.GLT"),
+              lines({"Converting " + smallest / "A.GLT", "to " + smallest / "A.PNG"}) +
+                  compression_progress(image.height()));
+    const Bytes png = smallest.read("A.PNG");
+    expect_png_of(png, image);
+    EXPECT_LE(png.size(), usual.read("A.PNG").size());
+    const PngParts parts = png_parts(png);
+    EXPECT_EQ(std::count_if(parts.chunks.begin(), parts.chunks.end(),
+                            [](const PngChunk& chunk) { return chunk.type == "IDAT"; }),
+              1);
+    expect_decoders_read(smallest, "A.PNG", image);
+  }
 }
 
 }  // namespace

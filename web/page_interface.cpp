@@ -23,7 +23,7 @@ struct PictureKind {
   std::string_view program;    // the heading of its console lines
   std::string_view extension;  // of the picture's name, as the program names it
   const char* media_type;      // of the picture's bytes
-  void (*convert)(const std::string& capture_name);
+  capture::Conversion convert;
 };
 constexpr PictureKind kinds[] = {
     {gif::program_name, gif::extension, "image/gif", gif::convert_gif},
@@ -88,7 +88,7 @@ int glt_convert(unsigned kind) {
   if (kind >= kind_count) return 0;
   platform::console_clear();
   platform::memory_files::keep_only(capture_name);  // the picture of the kind before is read
-  kinds[kind].convert(capture_name);
+  kinds[kind].convert(capture_name, {});
   picture_name = capture::picture_name_for(capture_name, kinds[kind].extension);
   if (picture_name != capture_name) picture = platform::memory_files::find(picture_name);
   if (picture != nullptr) describe_picture(*platform::memory_files::find(capture_name));

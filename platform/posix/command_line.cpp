@@ -6,8 +6,4 @@ bool is_system_help_switch(std::string_view) {
   return false;
 }
 
-bool shell_expands_wildcards() {
-  return true;
-}
-
 }  // namespace platform

@@ -1,13 +1,9 @@
-// The page has no command line: no shell expands a wildcard, and no switch asks for help.
+// The page has no command line: no switch asks for help.
 #include "platform/command_line.hpp"
 
 namespace platform {
 
 bool is_system_help_switch(std::string_view) {
-  return false;
-}
-
-bool shell_expands_wildcards() {
   return false;
 }
 

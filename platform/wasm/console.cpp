@@ -4,6 +4,8 @@
 // fixed area that needs no allocation: the last line of a conversion that ran out of memory still
 // gets through. Text beyond its size is dropped.
 #include <cstddef>
+#include <string>
+#include <utility>
 
 #include "platform/console.hpp"
 #include "platform/wasm/console_text.hpp"
@@ -16,6 +18,8 @@ char screen[screen_size];
 std::size_t used = 0;        // characters on the screen
 std::size_t line_start = 0;  // where the last line begins
 std::size_t cursor = 0;
+bool holding = false;
+std::string held;
 
 void put(char character) {
   if (cursor < used) {
@@ -29,6 +33,10 @@ void put(char character) {
 }  // namespace
 
 void console_write(std::string_view text) {
+  if (holding) {
+    held += text;
+    return;
+  }
   for (const char character : text) {
     if (character == '\r') {
       cursor = line_start;
@@ -40,6 +48,15 @@ void console_write(std::string_view text) {
       put(character);
     }
   }
+}
+
+void console_hold() {
+  holding = true;
+}
+
+std::string console_end_hold() {
+  holding = false;
+  return std::exchange(held, {});
 }
 
 void console_line(std::string_view text) {

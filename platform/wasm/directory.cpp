@@ -15,12 +15,21 @@ std::optional<std::string> expand_path(const std::string& mask) {
   return mask;
 }
 
-std::vector<std::string> matching_entries(const std::string& full_mask) {
-  std::vector<std::string> names;
+const char separator = '/';
+
+// The names whose part up to the last '/' is `folder`; none is a folder.
+std::optional<std::vector<FolderEntry>> folder_entries(const std::string& folder) {
+  std::vector<FolderEntry> entries;
   for (const std::string& name : memory_files::names()) {
-    if (wildcard_match(full_mask, name)) names.push_back(name);
+    if (name.compare(0, folder.size(), folder) == 0 && name_start(name) == folder.size()) {
+      entries.push_back({name.substr(folder.size())});
+    }
   }
-  return names;
+  return entries;
+}
+
+bool make_folder(const std::string&) {
+  return false;
 }
 
 }  // namespace platform

@@ -6,8 +6,4 @@ bool is_system_help_switch(std::string_view argument) {
   return argument == "/?";
 }
 
-bool shell_expands_wildcards() {
-  return false;
-}
-
 }  // namespace platform

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "platform/system_file.hpp"
 #include "platform/win32/utf.hpp"
 
 namespace platform {
@@ -51,22 +52,29 @@ std::optional<std::string> expand_path(const std::string& mask) {
   return path + name;
 }
 
-std::vector<std::string> matching_entries(const std::string& full_mask) {
-  const std::size_t cut = name_start(full_mask);
-  const std::string pattern = full_mask.substr(cut);
-  std::vector<std::string> names;
+const char separator = '\\';
+
+std::optional<std::vector<FolderEntry>> folder_entries(const std::string& folder) {
   WIN32_FIND_DATAW entry;
-  const HANDLE search =
-      FindFirstFileExW(win32::wide(full_mask.substr(0, cut) + "*").c_str(), FindExInfoBasic, &entry,
-                       FindExSearchNameMatch, nullptr, 0);
-  if (search == INVALID_HANDLE_VALUE) return names;
+  const HANDLE search = FindFirstFileExW(win32::wide(folder + "*").c_str(), FindExInfoBasic, &entry,
+                                         FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return std::nullopt;
+  std::vector<FolderEntry> entries;
   do {
-    std::string name = win32::narrow(entry.cFileName);
-    if (wildcard_match(pattern, name)) names.push_back(std::move(name));
+    // A reparse point on a folder is a link or a junction, whose folder lies elsewhere.
+    const bool folder_entry = entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
+    const bool link = entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT;
+    entries.push_back({win32::narrow(entry.cFileName), folder_entry, folder_entry && link});
   } while (FindNextFileW(search, &entry));
   FindClose(search);
-  std::sort(names.begin(), names.end());  // the same order on every file system
-  return names;
+  // The same order on every file system.
+  std::sort(entries.begin(), entries.end(),
+            [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+  return entries;
+}
+
+bool make_folder(const std::string& path) {
+  return CreateDirectoryW(win32::wide(path).c_str(), nullptr) || system::is_folder(path);
 }
 
 }  // namespace platform

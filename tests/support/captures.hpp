@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <random>
 #include <vector>
@@ -17,6 +18,7 @@ struct CaptureCase {
   std::uint8_t memory_mode, line_offset;
   std::function<std::uint8_t(unsigned x, unsigned y, std::mt19937& random)> paint;
   bool random_planes = false;  // fill all four planes with noise instead of painting
+  int png_filter = -1;         // the PNG filter type every row must have, where the case pins it
 };
 
 inline fixture::CaptureImage build(const CaptureCase& c) {
@@ -71,6 +73,23 @@ inline const std::vector<CaptureCase>& capture_cases() {
        [](unsigned, unsigned, R&) { return std::uint8_t{9}; }},
       {"few-colour noise", fixture::unchained_mode, 40,
        [](unsigned, unsigned, R& r) { return std::uint8_t(r() % 3); }},
+      // Packed as tightly as the highest index allows: 1, 3 and 15 take 1, 2 and 4 bits.
+      {"2 colours, noise", fixture::chained_mode, 40,
+       [](unsigned, unsigned, R& r) { return std::uint8_t(r() % 2); }},
+      {"4 colours, a pattern", fixture::chained_mode, 40,
+       [](unsigned x, unsigned y, R&) { return std::uint8_t((x / 3 ^ y / 5) % 4); }},
+      {"16 colours, stripes", fixture::unchained_mode, 40,
+       [](unsigned x, unsigned y, R&) { return std::uint8_t((x + y / 2) % 16); }},
+      {"highest index 37 of 38 colours", fixture::chained_mode, 40,
+       [](unsigned x, unsigned y, R& r) { return std::uint8_t((x * x + y + r() % 4) % 38); }},
+      {"photo-like: smooth shades with noise", fixture::unchained_mode, 40,
+       [](unsigned x, unsigned y, R& r) {
+         return std::uint8_t(128 + 60 * std::sin(x / 30.0) * std::cos(y / 40.0) + r() % 5);
+       },
+       false, 3},
+      {"drawn: flat boxes", fixture::chained_mode, 40,
+       [](unsigned x, unsigned y, R&) { return std::uint8_t((x / 40 + y / 30) % 7 * 30 + 5); },
+       false, 0},
   };
   return cases;
 }

@@ -153,16 +153,19 @@ bool read_png(PngSource& source, DecodedPicture& picture, std::vector<std::uint8
   int depth = 0, type = 0, interlace = 0, entries = 0;
   png_colorp palette = nullptr;
   png_get_IHDR(png, info, &width, &height, &depth, &type, &interlace, nullptr, nullptr);
-  if (depth != 8 || type != PNG_COLOR_TYPE_PALETTE || interlace != PNG_INTERLACE_NONE ||
-      png_get_PLTE(png, info, &palette, &entries) == 0 || entries != 256) {
-    png_error(png, "not an 8-bit palette picture of 256 colours without interlace");
+  if (type != PNG_COLOR_TYPE_PALETTE || interlace != PNG_INTERLACE_NONE ||
+      png_get_PLTE(png, info, &palette, &entries) == 0) {
+    png_error(png, "not a palette picture without interlace");
   }
+  png_set_packing(png);  // pixels of 1, 2 or 4 bits read as a byte each
+  png_read_update_info(png, info);
   picture.width = width;
   picture.height = height;
   row.resize(width);
   for (png_uint_32 y = 0; y < height; ++y) {
     png_read_row(png, row.data(), nullptr);
     for (const std::uint8_t index : row) {
+      if (index >= entries) png_error(png, "an index beyond the palette");
       if (!colours) {
         picture.rgb.push_back(index);
         continue;

@@ -26,8 +26,9 @@ DecodedPicture decode_gif(const std::vector<std::uint8_t>& file);
 DecodedPicture decode_gif_indices(const std::vector<std::uint8_t>& file);
 // Runs bmptopnm on the file.
 DecodedPicture decode_bmp(const std::string& path);
-// Decodes with libpng, colours through the palette; ok only for an 8-bit palette picture without
-// interlace that libpng reads to its end without a warning.
+// Decodes with libpng, colours through the palette; ok only for a palette picture (of any bit
+// depth) without interlace that libpng reads to its end without a warning, and whose every index
+// has its palette entry.
 DecodedPicture decode_png(const std::vector<std::uint8_t>& file);
 // The colour indices alone, as libpng decodes them.
 DecodedPicture decode_png_indices(const std::vector<std::uint8_t>& file);

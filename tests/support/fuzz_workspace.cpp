@@ -38,12 +38,12 @@ std::string Workspace::console_text() const {
 }
 
 Workspace::Converted Workspace::convert(const std::uint8_t* data, std::size_t size,
-                                        void (*convert)(const std::string&),
+                                        capture::Conversion convert,
                                         const std::string& picture) const {
   write("F.GLT", data, size);
   remove(picture);
   capture_console();
-  convert(path("F.GLT"));
+  convert(path("F.GLT"), {});
   Converted out;
   out.console = console_text();
   out.picture = read(picture);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "capture/conversion.hpp"
 #include "tools/capture_builder.hpp"
 
 namespace fuzzing {
@@ -29,8 +30,7 @@ class Workspace {
     std::string console;
     std::vector<std::uint8_t> picture;
   };
-  Converted convert(const std::uint8_t* data, std::size_t size,
-                    void (*convert)(const std::string& capture_name),
+  Converted convert(const std::uint8_t* data, std::size_t size, capture::Conversion convert,
                     const std::string& picture) const;
 
  private:

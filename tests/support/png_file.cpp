@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace testing_support {
 namespace {
@@ -65,13 +66,62 @@ PngParts png_parts(const std::vector<std::uint8_t>& file) {
   return parts;
 }
 
-std::vector<std::uint8_t> palette_header(std::uint32_t width, std::uint32_t height) {
+std::vector<std::uint8_t> palette_header(std::uint32_t width, std::uint32_t height,
+                                         unsigned depth) {
   std::vector<std::uint8_t> header;
   for (const std::uint32_t value : {width, height}) {
     for (int shift = 24; shift >= 0; shift -= 8) header.push_back(std::uint8_t(value >> shift));
   }
-  header.insert(header.end(), {8, 3, 0, 0, 0});  // bit depth 8, palette, deflate, filter 0, rows
+  // bit depth, palette, deflate, filter method 0, rows in order
+  header.insert(header.end(), {std::uint8_t(depth), 3, 0, 0, 0});
   return header;
+}
+
+namespace {
+
+// The byte that filter `type` subtracted, from a, b, c: the unfiltered bytes left, above and
+// above-left.
+unsigned predictor(unsigned type, int a, int b, int c) {
+  switch (type) {
+    case 1:
+      return a;
+    case 2:
+      return b;
+    case 3:
+      return (a + b) / 2;
+    case 4: {
+      const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+      return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+PngRows png_rows(const std::vector<std::uint8_t>& scanlines, std::uint32_t width,
+                 std::uint32_t height, unsigned depth) {
+  PngRows rows;
+  const std::size_t size = (std::size_t{width} * depth + 7) / 8;
+  if (depth == 0 || 8 % depth != 0 || scanlines.size() != height * (1 + size)) return rows;
+  std::vector<std::uint8_t> above(size, 0), row(size);
+  for (std::uint32_t y = 0; y < height; ++y) {
+    const std::uint8_t* line = &scanlines[y * (1 + size)];
+    if (line[0] > 4) return rows;
+    rows.filters.push_back(line[0]);
+    for (std::size_t i = 0; i < size; ++i) {
+      const int a = i > 0 ? row[i - 1] : 0, b = above[i], c = i > 0 ? above[i - 1] : 0;
+      row[i] = std::uint8_t(line[1 + i] + predictor(line[0], a, b, c));
+    }
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const unsigned bit = x * depth;  // from the row's first byte's highest bit
+      rows.indices.push_back(
+          std::uint8_t(row[bit / 8] >> (8 - depth - bit % 8) & ((1u << depth) - 1)));
+    }
+    above = row;
+  }
+  rows.whole = true;
+  return rows;
 }
 
 }  // namespace testing_support

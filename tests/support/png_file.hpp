@@ -26,7 +26,18 @@ struct PngParts {
 
 PngParts png_parts(const std::vector<std::uint8_t>& file);
 
-// The 13 bytes of IHDR for an 8-bit palette picture without interlace.
-std::vector<std::uint8_t> palette_header(std::uint32_t width, std::uint32_t height);
+// The 13 bytes of IHDR for a palette picture of `depth` bits a pixel without interlace.
+std::vector<std::uint8_t> palette_header(std::uint32_t width, std::uint32_t height, unsigned depth);
+
+// The picture that PNG scanlines hold, undone here step by step as the format defines it: each
+// row's filter type, and the colour indices, one byte a pixel, top row first. `whole` is false
+// when the scanlines are not H rows of 1 + ceil(W x depth / 8) bytes or a filter type is not 0..4.
+struct PngRows {
+  bool whole = false;
+  std::vector<std::uint8_t> filters;
+  std::vector<std::uint8_t> indices;
+};
+PngRows png_rows(const std::vector<std::uint8_t>& scanlines, std::uint32_t width,
+                 std::uint32_t height, unsigned depth);
 
 }  // namespace testing_support

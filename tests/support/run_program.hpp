@@ -12,7 +12,8 @@ namespace testing_support {
 struct RunOptions {
   std::vector<std::pair<std::string, std::string>> environment;  // added to the test's own
   long file_size_limit = -1;                                     // RLIMIT_FSIZE in bytes; -1: none
-  bool as_nobody = false;           // when the tests run as root, the program runs as user 65534
+  // When the tests run as root, the program runs as user 65534, from a copy that user may reach.
+  bool as_nobody = false;
   std::vector<int> closed_streams;  // standard descriptors (0, 1, 2) the program starts without
   // Standard output is a pipe whose reader goes away once it has read this many bytes (0: before
   // the program starts, as `| head -c 0`); -1: it reads to the end.

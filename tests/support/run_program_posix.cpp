@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tests/support/reachable_copy.hpp"
 #include "tests/support/run_program.hpp"
 
 extern char** environ;
@@ -36,7 +38,8 @@ namespace {
   const rlimit no_core{0, 0};  // SIGQUIT's default action would leave a core file in the folder
   ::setrlimit(RLIMIT_CORE, &no_core);
   if (options.ignored_signal != 0) ::signal(options.ignored_signal, SIG_IGN);
-  if (options.as_nobody && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+  if (options.as_nobody && ::geteuid() == 0 &&
+      (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
     ::_exit(125);
   }
   for (const int descriptor : options.closed_streams) ::close(descriptor);
@@ -81,8 +84,10 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     ::close(output);
     output = -1;
   }
+  const bool as_nobody = options.as_nobody && ::geteuid() == 0;
+  const std::string path = as_nobody ? reachable_copy(program) : program;
   const pid_t child = ::fork();
-  if (child == 0) start(program, arguments, folder, options, pipe_ends[1], error_ends[1]);
+  if (child == 0) start(path, arguments, folder, options, pipe_ends[1], error_ends[1]);
   ::close(pipe_ends[1]);
   ::close(error_ends[1]);
   RunResult result;

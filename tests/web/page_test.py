@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The page in headless Chromium against the programs themselves.
 
-    page_test.py PAGE_FOLDER NATIVE_BUILD WORK_FOLDER
+    page_test.py PAGE_FOLDER NATIVE_BUILD WORK_FOLDER [--pictures-only]
 
 PAGE_FOLDER is the built page (scripts/web), NATIVE_BUILD the native build that holds glt2gif,
 glt2bmp, glt2png, mkcapture and bench/time_conversion; WORK_FOLDER receives the screenshots. The
@@ -27,6 +27,8 @@ test serves the page on 127.0.0.1 itself and checks:
   - the worker reads no more than a capture's 262977 bytes of a longer file;
   - neither the page nor its worker asks for anything outside the page's origin;
   - the screenshot of a converted sample is not blank.
+With --pictures-only, only the first check runs (and that on requests): enough to tell whether a
+page built over other zlib sources makes the programs' very pictures.
 It prints the time of the page's conversions of the 320x819 sample against the same conversions
 in a native process, and for 1000 captures, beside the earlier page from the repository's
 history: the renderers' growth in memory, the time of the zip against that of the conversions,
@@ -1024,6 +1026,7 @@ def serve(folder):
 
 def main():
     page_folder, build, work = (Path(arg).resolve() for arg in sys.argv[1:4])
+    pictures_only = sys.argv[4:] == ["--pictures-only"]  # the odd files and samples alone
     samples = Path(__file__).resolve().parents[2] / "samples"
     shutil.rmtree(work, ignore_errors=True)
     work.mkdir(parents=True)
@@ -1038,18 +1041,19 @@ def main():
         odd = work / "odd"
         odd.mkdir()
         pages.append(odd_files_page(browser, url, odd_files(odd, samples, build), build, work))
-        pages.append(one_sample_shown(browser, url, samples, work, build))
-        pages.append(many_at_once(browser, url, samples, work, build))
-        pages.extend(out_of_memory(browser, url, samples, work, build))
-        pages.append(keyboard_only(browser, url, samples, work, build))
-        pages.append(accessible(browser, url, samples, work, axe))
-        pages.append(offline(browser, samples, work, build, page_folder))
-        pages.append(chosen_folder(browser, url, samples, work, build))
-        pages.append(dropped_folder(browser, url, samples, work, build))
-        pages.append(unreadable_files(browser, url, samples, work, build))
-        pages.append(flat_memory(browser, url))
-        pages.append(timing(browser, url, samples, work, build))
-        collection_figures(url, page_folder, samples, work)
+        if not pictures_only:
+            pages.append(one_sample_shown(browser, url, samples, work, build))
+            pages.append(many_at_once(browser, url, samples, work, build))
+            pages.extend(out_of_memory(browser, url, samples, work, build))
+            pages.append(keyboard_only(browser, url, samples, work, build))
+            pages.append(accessible(browser, url, samples, work, axe))
+            pages.append(offline(browser, samples, work, build, page_folder))
+            pages.append(chosen_folder(browser, url, samples, work, build))
+            pages.append(dropped_folder(browser, url, samples, work, build))
+            pages.append(unreadable_files(browser, url, samples, work, build))
+            pages.append(flat_memory(browser, url))
+            pages.append(timing(browser, url, samples, work, build))
+            collection_figures(url, page_folder, samples, work)
         requests = [(who, address, getattr(page, "origin", origin))
                     for page in pages for who, address in page.requests]
         print("== requests stay in the page's origin")
