@@ -833,12 +833,15 @@ def flat_memory(browser, url):
     page = Page(browser)
     page.open(url)
     browser.wait(lambda: page.workers, 60, "the page's worker")
-    start = time.monotonic()
     session = page.workers[0]
+    deadline = time.monotonic() + 60
+    while page.evaluate_in_workers("typeof loaded") != ["object"] and time.monotonic() < deadline:
+        time.sleep(0.05)  # the worker's script has not run yet
+    start = time.monotonic()
     result = browser.send("Runtime.evaluate", {"expression": FLAT_MEMORY.replace("COUNT", str(FLAT_COUNT)),
                                                "awaitPromise": True, "returnByValue": True},
                           session, timeout=900)
-    value = result["result"].get("value") or {}
+    value = result["result"].get("value") or {"error": result.get("exceptionDetails", result)}
     print(f"{FLAT_COUNT} conversions of a 2040x32 capture by GLT2BMP in {time.monotonic() - start:.0f} s: "
           f"module memory {value.get('sizes')} bytes after 1000 and after all")
     sizes = value.get("sizes")
