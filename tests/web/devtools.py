@@ -175,17 +175,23 @@ class Page:
                   {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": mobile})
 
     def _attached(self, params):
+        """A worker of the page (or another target it starts) before its script runs. A target
+        may be gone again by then, as the worker of a page that is being reloaded."""
         session = params["sessionId"]
-        if params["targetInfo"]["type"] != "worker":
+        try:
+            if params["targetInfo"]["type"] == "worker":
+                self._watch_worker(session)
             self.browser.send("Runtime.runIfWaitingForDebugger", session=session)
-            return
+        except ProtocolError:
+            pass
+
+    def _watch_worker(self, session):
         self.workers.append(session)
         self.browser.on(session, "Network.requestWillBeSent",
                         lambda p: self.requests.append(("worker", p["request"]["url"])))
         self.browser.send("Network.enable", session=session)
         if self.worker_setup:
             self.browser.send("Runtime.evaluate", {"expression": self.worker_setup}, session)
-        self.browser.send("Runtime.runIfWaitingForDebugger", session=session)
 
     def send(self, method, params=None, timeout=120):
         return self.browser.send(method, params, self.session, timeout)
