@@ -437,6 +437,8 @@ def many_at_once(browser, url, samples, work, build):
         if (done < COUNT) requestAnimationFrame(note);
       })(), 0""".replace("COUNT", str(len(files))))
     page.choose_files(FILES, files)
+    # The page lists a choice in the tasks after the browser's delivery of the files.
+    page.wait_for(f"document.querySelectorAll('[data-capture]').length === {len(files)}", interval=0.005)
     page.press("Tab", "Tab", 9, modifiers=8)  # Shift+Tab
     page.press("Tab", "Tab", 9)
     focused = page.evaluate("document.activeElement?.id")
