@@ -10,6 +10,7 @@
 #include "bmp/bmp_conversion.hpp"
 #include "capture/capture_file.hpp"
 #include "gif/gif_conversion.hpp"
+#include "platform/file_stream.hpp"
 #include "platform/memory.hpp"
 #include "platform/wasm/console_text.hpp"
 #include "platform/wasm/memory_files.hpp"
@@ -35,6 +36,7 @@ std::string capture_name;
 std::string picture_name;
 const std::vector<unsigned char>* picture = nullptr;
 capture::Layout layout = capture::Layout::unsupported;
+bool text_mode = false;  // odd/even addressing, as the text modes have it
 capture::Geometry geometry;
 
 // A failing operator new stops a conversion the way it stops the programs.
@@ -47,6 +49,7 @@ void describe_picture(const std::vector<unsigned char>& bytes) {
   std::copy_n(bytes.begin() + capture::header_size, registers.bytes.size(),
               registers.bytes.begin());
   layout = capture::classify(registers);
+  text_mode = layout == capture::Layout::unchained && (registers.memory_mode() & 0x0C) == 0;
   geometry = capture::geometry(registers, layout);
 }
 
@@ -69,13 +72,14 @@ const char* glt_kind_media_type(unsigned kind) {
 }
 
 char* glt_name_area(std::size_t size) {
+  picture = nullptr;
+  platform::memory_files::clear();
+  platform::forget_written_files();  // each capture is a run of its own
   capture_name.assign(size, '\0');
   return capture_name.data();
 }
 
 unsigned char* glt_capture_area(std::size_t size) {
-  picture = nullptr;
-  platform::memory_files::clear();
   return platform::memory_files::make(capture_name, size);
 }
 
@@ -125,5 +129,6 @@ unsigned glt_picture_height() {
 
 const char* glt_picture_layout() {
   if (picture == nullptr) return "";
-  return layout == capture::Layout::chained ? "chained" : "unchained";
+  if (layout == capture::Layout::chained) return "chained";
+  return text_mode ? "unchained (text mode)" : "unchained";
 }

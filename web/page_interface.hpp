@@ -1,8 +1,10 @@
 // The page's door to the converters: the C interface that the WebAssembly module exports.
 //
 // For each capture the page
-//   1. writes the capture's file name (UTF-8) into glt_name_area(size), then the capture's bytes
-//      into glt_capture_area(size);
+//   1. writes the capture's file name (UTF-8) into glt_name_area(size), which begins a new run
+//      (the files and the pictures put in place for earlier captures are forgotten), then the
+//      capture's bytes into glt_capture_area(size); a capture that could not be read is left out,
+//      and the programs then say that they could not open it;
 //   2. for each picture kind k below glt_kind_count() calls glt_convert(k) and reads what that
 //      program printed (glt_console: the lines as a terminal shows them, each ended with '\n')
 //      and, when glt_convert returned 1, the picture: its bytes, name, width, height and layout.
@@ -34,4 +36,6 @@ GLT_EXPORT(glt_picture_name) const char* glt_picture_name();
 GLT_EXPORT(glt_picture_name_size) std::size_t glt_picture_name_size();
 GLT_EXPORT(glt_picture_width) unsigned glt_picture_width();
 GLT_EXPORT(glt_picture_height) unsigned glt_picture_height();
-GLT_EXPORT(glt_picture_layout) const char* glt_picture_layout();  // "chained" or "unchained"
+GLT_EXPORT(glt_picture_layout)
+const char* glt_picture_layout();  // "chained", "unchained" or
+                                   // "unchained (text mode)"

@@ -1,7 +1,9 @@
 // The converters' worker: converts the captures the page sends, one at a time, with the
 // WebAssembly module built from the programs' own code (page_interface.hpp), and sends back for
-// each program its console lines and its picture.
+// each program its console lines and its picture; makes the zip of the pictures the page names.
 "use strict";
+
+importScripts("fflate.js", "zip.js");
 
 // The module's memory: room for a whole conversion from the start; a conversion that would need
 // more than the maximum has run out of memory, as the programs do when the system has no more.
@@ -94,10 +96,12 @@ function picture(module, kind) {
   };
 }
 
+// The capture under its name, as the run's only file; none when it could not be read, so that
+// the programs say so in their own words.
 function place(module, name, capture) {
   const nameBytes = encoder.encode(name);
   bytesAt(module.glt_name_area(nameBytes.length), nameBytes.length).set(nameBytes);
-  bytesAt(module.glt_capture_area(capture.length), capture.length).set(capture);
+  if (capture) bytesAt(module.glt_capture_area(capture.length), capture.length).set(capture);
 }
 
 // Every program's conversion of one capture. Running out of memory ends the work on that
@@ -130,17 +134,30 @@ function convert(name, capture) {
   }
 }
 
+// The bytes of a chosen file; null when it cannot be read (gone since it was chosen, a folder).
+async function bytesOf(blob) {
+  try {
+    return new Uint8Array(await blob.arrayBuffer());
+  } catch {
+    return null;
+  }
+}
+
 const loaded = load();
 let queue = Promise.resolve();
+let clearedUpTo = 0;  // jobs up to this one were cleared from the page before they ran
 onmessage = ({ data }) => {
-  queue = queue.then(() => work(data));
+  if (data.clear) clearedUpTo = data.id;
+  else queue = queue.then(() => (data.id > clearedUpTo ? work(data) : undefined));
 };
 
-async function work({ id, name, blob }) {
+async function work(data) {
+  if (data.zip) return postMessage({ id: data.id, ...(await zipOf(data.zip)) });
+  const { id, name, blob } = data;
   let result;
   try {
     await loaded;
-    result = convert(name, new Uint8Array(await blob.arrayBuffer()));
+    result = convert(name, blob && (await bytesOf(blob)));
   } catch (error) {
     result = { programs: [], error: String(error) };
   }

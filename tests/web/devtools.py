@@ -72,6 +72,34 @@ class Browser:
         self.log.close()
         shutil.rmtree(self.profile, ignore_errors=True)
 
+    def renderer_memory(self):
+        """The resident memory of the browser's renderer processes, in bytes: the pages and
+        their workers."""
+        children = collections.defaultdict(list)
+        for entry in os.listdir("/proc"):
+            if entry.isdigit():
+                try:
+                    with open(f"/proc/{entry}/stat") as stat:
+                        parent = int(stat.read().rsplit(")", 1)[1].split()[1])
+                except OSError:
+                    continue
+                children[parent].append(int(entry))
+        total, waiting = 0, [self.process.pid]
+        while waiting:
+            pid = waiting.pop()
+            waiting.extend(children[pid])
+            try:
+                with open(f"/proc/{pid}/cmdline", "rb") as cmdline:
+                    if b"--type=renderer" not in cmdline.read():
+                        continue
+                with open(f"/proc/{pid}/status") as status:
+                    for line in status:
+                        if line.startswith("VmRSS:"):
+                            total += int(line.split()[1]) * 1024
+            except OSError:
+                continue
+        return total
+
     def on(self, session, method, callback):
         self._listeners[(session, method)].append(callback)
 
@@ -147,17 +175,23 @@ class Page:
                   {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": mobile})
 
     def _attached(self, params):
+        """A worker of the page (or another target it starts) before its script runs. A target
+        may be gone again by then, as the worker of a page that is being reloaded."""
         session = params["sessionId"]
-        if params["targetInfo"]["type"] != "worker":
+        try:
+            if params["targetInfo"]["type"] == "worker":
+                self._watch_worker(session)
             self.browser.send("Runtime.runIfWaitingForDebugger", session=session)
-            return
+        except ProtocolError:
+            pass
+
+    def _watch_worker(self, session):
         self.workers.append(session)
         self.browser.on(session, "Network.requestWillBeSent",
                         lambda p: self.requests.append(("worker", p["request"]["url"])))
         self.browser.send("Network.enable", session=session)
         if self.worker_setup:
             self.browser.send("Runtime.evaluate", {"expression": self.worker_setup}, session)
-        self.browser.send("Runtime.runIfWaitingForDebugger", session=session)
 
     def send(self, method, params=None, timeout=120):
         return self.browser.send(method, params, self.session, timeout)
@@ -193,11 +227,39 @@ class Page:
         for kind in ("dragEnter", "dragOver", "drop"):
             self.send("Input.dispatchDragEvent", {"type": kind, "x": x, "y": y, "data": data})
 
-    def press(self, key, code, key_code, modifiers=0):
+    def press(self, key, code, key_code, modifiers=0, text=None):
         for kind in ("keyDown", "keyUp"):
-            self.send("Input.dispatchKeyEvent",
-                      {"type": kind, "key": key, "code": code, "modifiers": modifiers,
-                       "windowsVirtualKeyCode": key_code, "nativeVirtualKeyCode": key_code})
+            event = {"type": kind, "key": key, "code": code, "modifiers": modifiers,
+                     "windowsVirtualKeyCode": key_code, "nativeVirtualKeyCode": key_code}
+            if text is not None and kind == "keyDown":
+                event["text"] = text
+            self.send("Input.dispatchKeyEvent", event)
+
+    def press_enter(self):
+        self.press("Enter", "Enter", 13, text="\r")
+
+    def intercept_file_choosers(self):
+        """From now on a file chooser that the page opens is not shown: its input's backend node
+        id is added to `choosers`, for set_chooser_files."""
+        self.choosers = []
+        self.browser.on(self.session, "Page.fileChooserOpened",
+                        lambda p: self.choosers.append(p["backendNodeId"]))
+        self.send("Page.setInterceptFileChooserDialog", {"enabled": True})
+
+    def set_chooser_files(self, backend_node, paths):
+        self.send("DOM.setFileInputFiles", {"backendNodeId": backend_node,
+                                            "files": [str(p) for p in paths]})
+
+    def go_offline(self):
+        """No network for the page (a worker's requests go through the page's network)."""
+        conditions = {"offline": True, "latency": 0, "downloadThroughput": -1,
+                      "uploadThroughput": -1}
+        self.send("Network.emulateNetworkConditions", conditions)
+
+    def reload(self):
+        self.loaded = False
+        self.send("Page.reload", {})
+        self.browser.wait(lambda: self.loaded, 60, "the page to load again")
 
     def screenshot(self, whole_page=False):
         """PNG bytes of the window, or of the whole page."""

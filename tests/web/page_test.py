@@ -8,24 +8,37 @@ glt2bmp, glt2png, mkcapture and bench/time_conversion; WORK_FOLDER receives the 
 test serves the page on 127.0.0.1 itself and checks:
   - every sample, every odd capture of `mkcapture --seeds` and a few odd files and names, chosen
     through the file input: the same console lines as each program prints (as a terminal shows
-    them, the bare file name in place of a path), the same pictures byte for byte under the same
-    names, and refusal (no picture) exactly where no program makes one; a format character that
-    reorders text shown as ? in the lines;
-  - choosing a file of the same name again replaces its entry; a dropped file converts too;
-  - 50 captures at once all finish while the page answers input, at 360 pixels wide;
-  - a conversion that runs out of memory refuses its file with the programs' line, and the next
-    file converts;
+    them, the bare file name in place of a path; a refusal in the same words once), the same
+    pictures byte for byte under the same names, and an entry converted exactly where every
+    program makes its picture, refused (marked so) otherwise; a format character that reorders
+    text shown as ? in the lines;
+  - choosing a file of the same name again replaces its entry and gives back its pictures; a
+    dropped file converts too, and the picture drawn equals netpbm's decoding of the GIF;
+  - 50 captures at once all finish while the page answers input, at 360 pixels wide, with a
+    status line that follows the entries and pictures drawn only near the view;
+  - a conversion that runs out of memory, in any of the programs, refuses its file with the
+    programs' line and no picture, and the next file converts;
+  - keyboard alone chooses, converts, downloads all and clears; axe-core finds no serious or
+    critical violation; the page opens and converts again with no network;
+  - a chosen and a dropped folder of three levels: the captures by their paths, the others left
+    out, the status; the zips of PNGs and of all three formats pass `unzip -t` and hold the
+    programs' pictures under their paths; Clear gives everything back;
+  - a file removed after its choice, and a folder, get the programs' "Could'nt open" line;
+  - 100 000 conversions in the worker leave its memory as it was after 1000;
   - the worker reads no more than a capture's 262977 bytes of a longer file;
   - neither the page nor its worker asks for anything outside the page's origin;
   - the screenshot of a converted sample is not blank.
 With --pictures-only, only the first check runs (and that on requests): enough to tell whether a
 page built over other zlib sources makes the programs' very pictures.
 It prints the time of the page's conversions of the 320x819 sample against the same conversions
-in a native process (a figure, not a check)."""
+in a native process, and for 1000 captures, beside the earlier page from the repository's
+history: the renderers' growth in memory, the time of the zip against that of the conversions,
+and the longest task on the page's thread (figures, not checks)."""
 
 import base64
 import functools
 import hashlib
+import json
 import http.server
 import os
 import shutil
@@ -34,13 +47,16 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 import urllib.parse
+import zipfile
 from pathlib import Path
 
 from devtools import Browser, Page
 
 CAPTURE_SIZE = 262977
 REORDERED = "x\u202eFIG.GLT"  # RIGHT-TO-LEFT OVERRIDE in the name
+FILES, FOLDER = "#captures-input", "#folder-input"
 PROGRAMS = ("glt2gif", "glt2bmp", "glt2png")
 failures = []
 
@@ -76,21 +92,25 @@ def terminal_lines(raw):
 
 
 @functools.lru_cache(maxsize=None)
-def native(build, capture):
-    """Each program run on the capture alone in a fresh folder: its lines after the banner, with
-    the folder taken out of the names, and the pictures it left there, by name."""
+def native(build, capture, path=None):
+    """Each program run on the capture alone in a fresh folder, at `path` in it (its file name by
+    default): its lines after the banner, with the folder taken out of the names, and the
+    pictures it left beside it, by their paths."""
     capture = Path(capture)
+    path = path or capture.name
     results = {}
     for program in PROGRAMS:
         folder = Path(tempfile.mkdtemp(prefix="glt-native-")).resolve()
-        shutil.copyfile(capture, folder / capture.name)
+        placed = folder / path
+        placed.parent.mkdir(parents=True, exist_ok=True)
+        shutil.copyfile(capture, placed)
         # The name itself as the wildcard; ".*" also matches a name without extension.
-        mask = capture.name if "." in capture.name else capture.name + ".*"
+        mask = path if "." in placed.name else path + ".*"
         run = subprocess.run([str(Path(build) / program), mask], cwd=folder,
                              capture_output=True, check=False)
         lines = [line.replace(f"{folder}/", "") for line in terminal_lines(run.stdout)[3:]]
-        pictures = {path.name: path.read_bytes() for path in folder.iterdir()
-                    if path.name != capture.name}
+        pictures = {str(picture.relative_to(folder)): picture.read_bytes()
+                    for picture in placed.parent.iterdir() if picture != placed}
         results[program.upper()] = {"lines": lines, "pictures": pictures, "status": run.returncode}
         shutil.rmtree(folder)
     return results
@@ -126,7 +146,8 @@ def geometry_of(capture):
     mode, offset = data[4 + 30], data[4 + 20]
     chained = mode & 0x0C == 0x0C
     width = 8 * offset
-    return width, (65536 if chained else 262144) // width, "chained" if chained else "unchained"
+    layout = "chained" if chained else "unchained (text mode)" if mode & 0x0C == 0 else "unchained"
+    return width, (65536 if chained else 262144) // width, layout
 
 
 # --- the page's side ------------------------------------------------------------------------
@@ -135,7 +156,8 @@ ENTRIES = """(async () => {
   const entries = [];
   for (const item of document.querySelectorAll("[data-capture]")) {
     const programs = {};
-    for (const section of item.querySelectorAll("[data-program]")) {
+    const sections = [...item.querySelectorAll("[data-program]")];
+    for (const section of sections) {
       const pictures = {};
       for (const link of section.querySelectorAll("a[download]")) {
         const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
@@ -143,18 +165,22 @@ ENTRIES = """(async () => {
         let text = "";
         if (WITH_BYTES) for (let i = 0; i < bytes.length; i += 32768)
           text += String.fromCharCode(...bytes.subarray(i, i + 32768));
-        pictures[link.download] = { base64: btoa(text),
+        pictures[link.download] = { base64: btoa(text), url: link.href,
           sha256: [...digest].map((b) => b.toString(16).padStart(2, "0")).join("") };
       }
-      programs[section.dataset.program] = {
-        lines: section.querySelector("pre").innerText.split("\\n").filter((line) => line !== ""),
-        pictures, milliseconds: Number(section.dataset.milliseconds) };
+      for (const program of section.dataset.program.split(" ")) {
+        programs[program] = {
+          lines: section.querySelector("pre").innerText.split("\\n").filter((line) => line !== ""),
+          pictures, milliseconds: Number(section.dataset.milliseconds) };
+      }
     }
-    const image = item.querySelector("img");
+    const image = item.querySelector("canvas");
+    const border = getComputedStyle(item).borderLeftWidth;
     entries.push({ name: item.dataset.capture, state: item.dataset.state, programs,
-      text: item.innerText, caption: item.querySelector("figcaption")?.innerText ?? null,
-      image: image && { alt: image.alt, complete: image.complete && image.naturalWidth > 0,
-                        width: image.naturalWidth, height: image.naturalHeight } });
+      sections: sections.length, mark: item.querySelector(".mark")?.innerText ?? null,
+      border, text: item.innerText, caption: item.querySelector("figcaption")?.innerText ?? null,
+      image: image && { alt: image.getAttribute("aria-label"), role: image.getAttribute("role"),
+                        width: Number(image.dataset.width), height: Number(image.dataset.height) } });
   }
   return entries;
 })()"""
@@ -170,41 +196,69 @@ def entries(page, with_bytes):
             page.evaluate(ENTRIES.replace("WITH_BYTES", "true" if with_bytes else "false"))}
 
 
-def compare_with_programs(entry, capture, build, with_bytes=True):
-    """The page's entry for a capture against both programs' runs on it."""
-    name = capture.name
-    expected = native(build, str(capture))
-    made = any(result["pictures"] for result in expected.values())
-    check(entry["state"] == ("done" if made else "refused"), f"{name}: state {entry['state']}")
+def common_lines(results):
+    """The lines the programs printed alike when they differ at most in the "to" line; None when
+    they differ otherwise."""
+    first, *others = [result["lines"] for result in results]
+    if any(len(lines) != len(first) for lines in others):
+        return None
+    common = []
+    for i, line in enumerate(first):
+        if all(lines[i] == line for lines in others):
+            common.append(line)
+        elif not (line.startswith("to ") and all(lines[i].startswith("to ") for lines in others)):
+            return None
+    return common
+
+
+def compare_with_programs(entry, capture, build, with_bytes=True, name=None):
+    """The page's entry for a capture against the programs' runs on it. `name` is the capture's
+    name on the page, a path in a folder; the capture's file name by default."""
+    name = name or capture.name
+    expected = native(build, str(capture), name)
+    converted = all(result["pictures"] for result in expected.values())
+    check(entry["state"] == ("done" if converted else "refused"), f"{name}: state {entry['state']}")
+    check(entry["mark"] is not None and entry["mark"].endswith("Converted" if converted else "Refused"),
+          f"{name}: mark {entry['mark']!r}")
+    check((entry["border"] != "0px") == (not converted), f"{name}: border {entry['border']}")
+    common = None if converted else common_lines(expected.values())
+    check(entry["sections"] == (1 if common is not None else len(expected)),
+          f"{name}: {entry['sections']} sections of lines")
     for program, result in expected.items():
         shown = entry["programs"].get(program)
         if not check(shown is not None, f"{name}: no lines of {program}"):
             continue
-        check(shown["lines"] == result["lines"],
-              f"{name}, {program}: lines {shown['lines']} instead of {result['lines']}")
-        check(all(line in entry["text"] for line in result["lines"]),
+        lines = common if common is not None else result["lines"]
+        check(shown["lines"] == lines, f"{name}, {program}: lines {shown['lines']} instead of {lines}")
+        check(all(line in entry["text"] for line in lines),
               f"{name}, {program}: lines not visible as text")
-        check(set(shown["pictures"]) == set(result["pictures"]),
+        pictures = {picture.split("/")[-1]: data for picture, data in result["pictures"].items()}
+        check(set(shown["pictures"]) == set(pictures),
               f"{name}, {program}: pictures {sorted(shown['pictures'])} "
-              f"instead of {sorted(result['pictures'])}")
-        for picture, data in result["pictures"].items():
+              f"instead of {sorted(pictures)}")
+        for picture, data in pictures.items():
             got = shown["pictures"].get(picture)
             if got is None:
                 continue
             if with_bytes:
                 check(base64.b64decode(got["base64"]) == data, f"{name}: {picture} differs")
             check(got["sha256"] == hashlib.sha256(data).hexdigest(), f"{name}: {picture} digest")
-    if made:
+    if any(result["pictures"] for result in expected.values()):
         width, height, layout = geometry_of(capture)
         image = entry["image"]
-        check(image is not None and image["complete"] and image["width"] == width
-              and image["height"] == height, f"{name}: picture shown {image}")
+        check(image is not None and image["width"] == width and image["height"] == height
+              and image["role"] == "img", f"{name}: picture shown {image}")
         check(image is not None and name in image["alt"] and f"{width} × {height}" in image["alt"],
               f"{name}: text alternative {image and image['alt']!r}")
         check(entry["caption"] is not None and f"{width} × {height}, {layout}" in entry["caption"],
               f"{name}: caption {entry['caption']!r}")
     else:
         check(entry["image"] is None, f"{name}: refused, yet a picture is shown")
+
+
+def readable(page, url):
+    """Whether the page can still fetch a URL (a blob's, given back or not)."""
+    return page.evaluate(f"fetch({json.dumps(url)}).then(() => true, () => false)")
 
 
 def wait_all_over(page, count, timeout=300):
@@ -226,9 +280,10 @@ def odd_files_page(browser, url, files, build, work):
     print(f"== {len(files)} samples, seeds and odd files through the file input")
     page = Page(browser, worker_setup=NOTE_LARGEST_READ)
     page.open(url)
-    check(page.evaluate('document.querySelectorAll("input[type=file]").length') == 1,
-          "exactly one file input")
-    page.choose_files("input[type=file]", files)
+    check(page.evaluate('[...document.querySelectorAll("input[type=file]")].map((i) => '
+                        'i.id + (i.webkitdirectory ? "/" : ""))') == ["captures-input", "folder-input/"],
+          "one input for files, one for a folder")
+    page.choose_files(FILES, files)
     wait_all_over(page, len(files))
     shown = entries(page, with_bytes=True)
     check(set(shown) == {f.name for f in files}, f"entries {sorted(shown)}")
@@ -247,18 +302,22 @@ def odd_files_page(browser, url, files, build, work):
     again = work / "again"
     again.mkdir()
     shutil.copyfile(files[0].parent / "TEXT.GLT", again / "SUNSET.GLT")
-    page.choose_files("input[type=file]", [again / "SUNSET.GLT"])
+    earlier_urls = [picture["url"] for program in shown["SUNSET.GLT"]["programs"].values()
+                    for picture in program["pictures"].values()]
+    page.choose_files(FILES, [again / "SUNSET.GLT"])
     page.wait_for('document.querySelector("[data-capture=\'SUNSET.GLT\']").dataset.state'
                   ' === "done" && document.querySelectorAll("[data-capture]").length === '
                   f'{len(files)}')
     replaced = entries(page, with_bytes=False)
     check(len(replaced) == len(files), "one entry per name")
     compare_with_programs(replaced["SUNSET.GLT"], again / "SUNSET.GLT", build, with_bytes=False)
+    check(len(earlier_urls) == 3 and not any(readable(page, url) for url in earlier_urls),
+          f"the replaced entry's pictures are still to be had: {earlier_urls}")
     page.close()
     return page
 
 
-def one_sample_shown(browser, url, samples, work):
+def one_sample_shown(browser, url, samples, work, build):
     print("== a sample dropped on the page, and its screenshot")
     page = Page(browser, width=1000, height=900)
     page.open(url)
@@ -266,6 +325,19 @@ def one_sample_shown(browser, url, samples, work):
     wait_all_over(page, 1)
     check(page.evaluate("document.querySelector('[data-capture]').dataset.capture") ==
           "SUNSET.GLT", "the dropped sample has its entry")
+    page.wait_for("document.querySelector('canvas').dataset.drawn === 'yes'")
+    shown = page.evaluate("""(() => {
+      const canvas = document.querySelector("canvas");
+      const pixels = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+      let text = "";
+      for (let i = 0; i < pixels.length; i += 4) text += String.fromCharCode(pixels[i], pixels[i + 1], pixels[i + 2]);
+      return { width: canvas.width, height: canvas.height, rgb: btoa(text) };
+    })()""")
+    gif = native(build, str(samples / "SUNSET.GLT"))["GLT2GIF"]["pictures"]["SUNSET.GIF"]
+    ppm = subprocess.run(["giftopnm"], input=gif, capture_output=True, check=True).stdout
+    check((shown["width"], shown["height"]) == (320, 204)
+          and base64.b64decode(shown["rgb"]) == ppm[-320 * 204 * 3:],
+          "the picture drawn differs from netpbm's decoding of the program's GIF")
     screenshot_check(page, work / "page.png", whole_page=True)
     page.close()
     return page
@@ -290,6 +362,59 @@ def screenshot_check(page, path, whole_page=False):
     check(len(colours) > 64, f"screenshot {path} is blank or nearly: {len(colours)} colours")
 
 
+# Each text of the status line, with the entries' states at that moment: the status is set in
+# the same task as the entries, and the observer runs before any other task.
+NOTE_STATUS = """(() => {
+  window.statusSeen = [];
+  new MutationObserver(() => {
+    const states = [...document.querySelectorAll("[data-capture]")].map((e) => e.dataset.state);
+    const count = (state) => states.filter((s) => s === state).length;
+    statusSeen.push({ text: document.getElementById("status").textContent,
+                      done: count("done"), refused: count("refused"), working: count("working") });
+  }).observe(document.getElementById("status"), { childList: true, characterData: true, subtree: true });
+})()"""
+
+
+def status_follows_entries(page, total):
+    """Every status text says what the entries were when it was shown: the waiting ones are not
+    counted as done, the last one gives the outcome."""
+    seen = page.evaluate("statusSeen")
+    wrong = []
+    for shown in seen:
+        working = shown["working"]
+        expected = (f"{total} captures: {shown['done']} converted, {shown['refused']} refused."
+                    if working == 0 else
+                    f"Converting {total} captures: {shown['done']} converted, "
+                    f"{shown['refused']} refused, {working} waiting.")
+        if shown["text"] != expected:
+            wrong.append((shown["text"], expected))
+    check(len(seen) > 2 and not wrong, f"status lines {wrong[:3]} of {len(seen)}")
+    check(seen and seen[-1]["working"] == 0, "the last status gives the outcome")
+
+
+# Each canvas: how many screens it lies from the view, and whether its picture is drawn.
+CANVASES = """[...document.querySelectorAll("canvas")].map((canvas) => {
+  const box = canvas.getBoundingClientRect();
+  const away = box.bottom < 0 ? -box.bottom : Math.max(0, box.top - innerHeight);
+  return { screens: away / innerHeight, drawn: canvas.dataset.drawn, width: canvas.width };
+})"""
+
+
+def drawn_near_view(page):
+    """Pictures in the view are drawn; pictures far from it are not kept drawn, at the top of the
+    list and, once scrolled down, at its end."""
+    for where, scroll in (("start", "document.querySelector('canvas').scrollIntoView()"),
+                          ("end", "window.scrollTo(0, document.body.scrollHeight)")):
+        page.evaluate(scroll)
+        page.wait_for(f"{CANVASES}.filter((c) => c.screens === 0).every((c) => c.drawn === 'yes')")
+        canvases = page.evaluate(CANVASES)
+        near = [c for c in canvases if c["screens"] == 0]
+        far = [c for c in canvases if c["screens"] > 3]
+        check(near and all(c["drawn"] == "yes" for c in near), f"at the {where}: in view {near}")
+        check(far and all(c["drawn"] != "yes" and c["width"] == 0 for c in far),
+              f"at the {where}: {len([c for c in far if c['width']])} of {len(far)} far pictures kept drawn")
+
+
 def many_at_once(browser, url, samples, work, build):
     print("== 50 captures at once, at 360 pixels wide, while the page answers input")
     folder = work / "fifty"
@@ -305,10 +430,12 @@ def many_at_once(browser, url, samples, work, build):
     page = Page(browser, width=360, height=740, mobile=True)
     page.open(url)
     page.press("Tab", "Tab", 9)
-    check(page.evaluate("document.activeElement?.type") == "file",
-          "the first Tab reaches the file input")
-    check(page.evaluate("document.querySelector('input[type=file]').labels.length") == 1,
-          "the file input has its label")
+    check(page.evaluate("document.activeElement?.id") == "choose-files",
+          "the first Tab reaches the button that chooses files")
+    check(page.evaluate("document.querySelector('#captures-input').labels.length === 0 && "
+                        "document.querySelector('#captures-input').ariaLabel") == "Capture files",
+          "the file input has its name")
+    page.evaluate(NOTE_STATUS)
     # Each animation frame notes how many captures are done: a page whose thread converted
     # would show none of the counts between the first and the last.
     page.evaluate("""window.doneCounts = new Set();
@@ -317,14 +444,18 @@ def many_at_once(browser, url, samples, work, build):
         doneCounts.add(done);
         if (done < COUNT) requestAnimationFrame(note);
       })(), 0""".replace("COUNT", str(len(files))))
-    page.choose_files("input[type=file]", files)
+    page.choose_files(FILES, files)
+    # The page lists a choice in the tasks after the browser's delivery of the files.
+    page.wait_for(f"document.querySelectorAll('[data-capture]').length === {len(files)}", interval=0.005)
     page.press("Tab", "Tab", 9, modifiers=8)  # Shift+Tab
     page.press("Tab", "Tab", 9)
-    focused = page.evaluate("document.activeElement?.type")
+    focused = page.evaluate("document.activeElement?.id")
     working = page.evaluate('document.querySelectorAll("[data-state=working]").length')
-    check(focused == "file" and working > 0,
+    check(focused == "choose-files" and working > 0,
           f"keys handled while converting: focus on {focused}, {working} still converting")
     wait_all_over(page, len(files))
+    status_follows_entries(page, len(files))
+    drawn_near_view(page)
     counts = page.evaluate("[...doneCounts].sort((a, b) => a - b)")
     check(len([n for n in counts if 0 < n < len(files)]) >= 3,
           f"the page showed results as they came: counts seen {counts}")
@@ -341,44 +472,519 @@ def many_at_once(browser, url, samples, work, build):
     return page
 
 
-# Clamps the worker's first memory to 768 KB: room for the module's stack and data and the capture
-# placed in it (640 KB), not for the planes and buffers of a conversion (GLT2GIF needs 1 MB, the
-# three programs 1.5 MB one after the other), so the first program runs out of memory at once.
+# Clamps the worker's first memory to PAGES pages of 64 KB. 12 (768 KB) is room for the module's
+# stack and data and the capture placed in it (640 KB), not for the planes and buffers of a
+# conversion: GLT2GIF runs out of memory at once. 18 is room for GLT2GIF, not for GLT2BMP after it;
+# 21 for both, not for GLT2PNG after them (the conversions of a 320x200 capture, one after the
+# other, reach 1.5 MB at most).
 CLAMP_FIRST_MEMORY = """(() => {
   const Memory = WebAssembly.Memory;
   let first = true;
   WebAssembly.Memory = function (limits) {
-    if (first) limits = { ...limits, initial: Math.min(limits.initial, 12), maximum: 12 };
+    if (first) limits = { ...limits, initial: Math.min(limits.initial, PAGES), maximum: PAGES };
     first = false;
     return new Memory(limits);
   };
 })()"""
 
+OUT_OF_MEMORY_CASES = [  # (pages, the program that runs out of memory)
+    (12, "GLT2GIF"),
+    (18, "GLT2BMP"),
+    (21, "GLT2PNG"),
+]
+
 
 def out_of_memory(browser, url, samples, work, build):
-    print("== out of memory refuses that file; the next converts")
-    folder = work / "memory"
-    folder.mkdir()
-    first, second = folder / "FIRST.GLT", folder / "SECOND.GLT"
-    shutil.copyfile(samples / "SUNSET.GLT", first)
-    shutil.copyfile(samples / "SUNSET.GLT", second)
-    page = Page(browser, worker_setup=CLAMP_FIRST_MEMORY)
+    print("== out of memory refuses that file, with no picture of any program; the next converts")
+    pages = []
+    for memory_pages, failing in OUT_OF_MEMORY_CASES:
+        folder = work / f"memory-{failing}"
+        folder.mkdir()
+        first, second = folder / "FIRST.GLT", folder / "SECOND.GLT"
+        shutil.copyfile(samples / "SUNSET.GLT", first)
+        shutil.copyfile(samples / "SUNSET.GLT", second)
+        page = Page(browser, worker_setup=CLAMP_FIRST_MEMORY.replace("PAGES", str(memory_pages)))
+        page.open(url)
+        page.choose_files(FILES, [first])
+        wait_all_over(page, 1)
+        page.choose_files(FILES, [second])
+        wait_all_over(page, 2)
+        shown = entries(page, with_bytes=True)
+        refused = shown["FIRST.GLT"]
+        check(refused["state"] == "refused" and refused["image"] is None,
+              f"out of memory in {failing}: state {refused['state']}, image {refused['image']}")
+        extension = failing[-3:]
+        lines = refused["programs"].get(failing, {}).get("lines")
+        check(lines == ["Converting FIRST.GLT", f"to FIRST.{extension}",
+                        "Out of memory: the conversion stops here."],
+              f"out of memory in {failing}: lines {lines}")
+        check(all(not p["pictures"] for p in refused["programs"].values()),
+              f"out of memory in {failing}: a picture of an earlier program is offered")
+        compare_with_programs(shown["SECOND.GLT"], second, build)
+        page.close()
+        pages.append(page)
+    return pages
+
+
+# --- collections: folders in, one zip out -----------------------------------------------------
+
+def collection(root, samples):
+    """A folder of three levels as collections come: captures under any name, files that are
+    not captures under a capture's name, and other files, which the page leaves out. Returns the
+    paths the page is to list (the folder's own name first), and how many of them convert."""
+    sunset, pages, text = ((samples / name).read_bytes() for name in ("SUNSET.GLT", "PAGES.GLT", "TEXT.GLT"))
+    files = {
+        "COLL/SUNSET.GLT": sunset,
+        "COLL/GAMES/PAGES.GLT": pages,
+        "COLL/GAMES/DOOM/SHOT01.GLT": text,  # a text screen
+        "COLL/GAMES/DOOM/SHOT": text,  # a capture by its signature, without extension
+        "COLL/GAMES/DOOM/SHOT.GLT": pages,  # its pictures' names are SHOT's: the zip keeps SHOT's
+        "COLL/GAMES/A.GIF": sunset,  # glt2gif refuses it: the entry is refused
+        "COLL/GAMES/zero.glt": capture_bytes(0x0E, 0, bytes(262144)),  # one reason, three "to" lines
+        "COLL/GAMES/BAD.GLT": b"Not a capture, named as one.\n",  # one reason, no "to" line
+        "COLL/GAMES/DOOM/UNSUP.GLT": capture_bytes(0x08, 40, bytes(262144)),  # each its own words
+    }
+    left_out = {"COLL/notes.txt": b"Shots of 1994.\n", "COLL/GAMES/DOOM/cover.jpg": b"\xff\xd8\xff\xe0",
+                "COLL/GAMES/QZ": b"Q"}
+    for path, data in {**files, **left_out}.items():
+        (root / path).parent.mkdir(parents=True, exist_ok=True)
+        (root / path).write_bytes(data)
+    return sorted(files), 5
+
+
+def check_collection(page, root, paths, converted, build, how):
+    wait_all_over(page, len(paths))
+    shown = entries(page, with_bytes=False)
+    check(list(shown) == paths, f"{how}: entries {list(shown)} instead of {paths}")
+    status = page.evaluate("document.getElementById('status').textContent")
+    expected = f"{len(paths)} captures: {converted} converted, {len(paths) - converted} refused."
+    check(status == expected, f"{how}: status {status!r} instead of {expected!r}")
+    for path in paths:
+        if path in shown:
+            compare_with_programs(shown[path], root / path, build, with_bytes=False, name=path)
+    return shown
+
+
+ZIP_OF_PAGE = """(async () => {
+  const link = document.getElementById("zip");
+  const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
+  let text = "";
+  for (let i = 0; i < bytes.length; i += 32768) text += String.fromCharCode(...bytes.subarray(i, i + 32768));
+  return { name: link.download, base64: btoa(text), url: link.href, text: link.textContent };
+})()"""
+
+ZIP_MADE = "document.getElementById('zip').href.startsWith('blob:') && " \
+           "document.getElementById('zip').dataset.making === 'no'"
+
+
+def download_all(page, formats):
+    """Ticks exactly these formats, presses "Download all" and waits for the zip."""
+    page.evaluate(f"""document.querySelectorAll("input[name=format]").forEach((box) => {{
+      box.checked = {json.dumps(formats)}.includes(box.value);
+      box.dispatchEvent(new Event("change"));
+    }}); document.getElementById("download-all").click()""")
+    page.wait_for(ZIP_MADE)
+    return page.evaluate(ZIP_OF_PAGE)
+
+
+def check_zip(made, root, paths, formats, build, work, what):
+    """The zip passes `unzip -t`, and holds exactly the pictures of the converted captures in
+    these formats, under their paths, each equal byte for byte to the program's."""
+    path = work / f"{what}.zip"
+    path.write_bytes(base64.b64decode(made["base64"]))
+    test = subprocess.run(["unzip", "-t", str(path)], capture_output=True, text=True)
+    check(test.returncode == 0 and "No errors detected" in test.stdout,
+          f"{what}: unzip -t: {test.stdout[-300:]} {test.stderr[-300:]}")
+    expected, left = {}, []
+    for capture in paths:
+        results = native(build, str(root / capture), capture)
+        if all(result["pictures"] for result in results.values()):
+            for program in PROGRAMS:
+                if program[-3:].upper() in formats:
+                    for name, data in results[program.upper()]["pictures"].items():
+                        if name in expected:
+                            left.append(name)
+                        else:
+                            expected[name] = data
+    check(all(name in made["text"] for name in left), f"{what}: {left} left out unsaid: {made['text']!r}")
+    with zipfile.ZipFile(path) as archive:
+        members = {info.filename: archive.read(info) for info in archive.infolist()}
+    check(sorted(members) == sorted(expected), f"{what}: members {sorted(members)} instead of {sorted(expected)}")
+    for name, data in expected.items():
+        check(members.get(name) == data, f"{what}: {name} differs from the program's picture")
+
+
+def chosen_folder(browser, url, samples, work, build):
+    print("== a chosen folder of three levels: its captures by path, the status, one zip of all")
+    root = work / "chosen"
+    paths, converted = collection(root, samples)
+    page = Page(browser, width=1000, height=800)
     page.open(url)
-    page.choose_files("input[type=file]", [first])
+    page.choose_files(FOLDER, [root / "COLL"])
+    check_collection(page, root, paths, converted, build, "chosen folder")
+    chosen = page.evaluate("document.getElementById('chosen').textContent")
+    check(chosen == f"Folder COLL: {len(paths)} captures of {len(paths) + 3} files",
+          f"what was chosen is shown as {chosen!r}")
+    png = download_all(page, ["PNG"])
+    check(png["name"] == "COLL.zip", f"the zip's name {png['name']}")
+    downloaded = work / "downloads" / "COLL.zip"
+    browser.wait(lambda: downloaded.exists() and downloaded.stat().st_size == len(base64.b64decode(png["base64"])),
+                 60, "the zip's download")
+    check(downloaded.read_bytes() == base64.b64decode(png["base64"]), "the downloaded zip differs")
+    check_zip(png, root, paths, ["PNG"], build, work, "PNG alone")
+    every = download_all(page, ["GIF", "BMP", "PNG"])
+    check_zip(every, root, paths, ["GIF", "BMP", "PNG"], build, work, "all three formats")
+    check(not readable(page, png["url"]), "the earlier zip is still to be had")
+
+    print("== Clear empties the list and gives back every picture")
+    urls = [picture["url"] for entry in entries(page, with_bytes=False).values()
+            for program in entry["programs"].values() for picture in program["pictures"].values()]
+    page.evaluate("document.getElementById('clear').click()")
+    left = page.evaluate("[document.querySelectorAll('[data-capture]').length, "
+                         "document.getElementById('status').textContent, document.getElementById('zip').hidden]")
+    check(left == [0, "", True], f"after Clear: {left}")
+    check(urls and not any(readable(page, u) for u in urls + [every["url"]]),
+          "a picture or the zip is still to be had after Clear")
+    page.choose_files(FILES, [samples / "SUNSET.GLT"])
     wait_all_over(page, 1)
-    page.choose_files("input[type=file]", [second])
-    wait_all_over(page, 2)
-    shown = entries(page, with_bytes=True)
-    refused = shown["FIRST.GLT"]
-    check(refused["state"] == "refused" and refused["image"] is None,
-          f"out of memory: state {refused['state']}")
-    lines = refused["programs"].get("GLT2GIF", {}).get("lines")
-    check(lines == ["Converting FIRST.GLT", "to FIRST.GIF",
-                    "Out of memory: the conversion stops here."], f"out of memory: lines {lines}")
-    check(all(not p["pictures"] for p in refused["programs"].values()), "out of memory: a link")
-    compare_with_programs(shown["SECOND.GLT"], second, build)
+    check(page.evaluate("document.getElementById('status').textContent") == "1 capture: 1 converted, 0 refused.",
+          "the page converts again after Clear")
     page.close()
     return page
+
+
+def dropped_folder(browser, url, samples, work, build):
+    print("== a dropped folder of three levels, beside a dropped file")
+    root = work / "dropped"
+    paths, converted = collection(root, samples)
+    shutil.copyfile(samples / "PAGES.GLT", root / "LOOSE.GLT")
+    page = Page(browser)
+    page.open(url)
+    page.drop_files([root / "COLL", root / "LOOSE.GLT"])
+    check_collection(page, root, paths + ["LOOSE.GLT"], converted + 1, build, "dropped folder")
+    page.close()
+    return page
+
+
+# The worker's reads of chosen files wait until the test lets them go, so that a file can be
+# removed between its choice and its conversion.
+HOLD_READS = """(() => {
+  let release;
+  self.readsHeld = new Promise((resolve) => { release = resolve; });
+  self.releaseReads = () => release();
+  const read = Blob.prototype.arrayBuffer;
+  Blob.prototype.arrayBuffer = async function () {
+    await readsHeld;
+    return read.call(this);
+  };
+})()"""
+
+
+def unreadable_files(browser, url, samples, work, build):
+    print("== a file removed after its choice and a folder through the file input: "
+          "Could'nt open, once, in the programs' words")
+    folder = work / "unreadable"
+    (folder / "FOLDER.GLT").mkdir(parents=True)
+    shutil.copyfile(samples / "SUNSET.GLT", folder / "GONE.GLT")
+    shutil.copyfile(samples / "SUNSET.GLT", folder / "KEPT.GLT")
+    page = Page(browser, worker_setup=HOLD_READS)
+    page.open(url)
+    page.choose_files(FILES, [folder / "GONE.GLT", folder / "FOLDER.GLT", folder / "KEPT.GLT"])
+    page.wait_for("document.querySelectorAll('[data-capture]').length === 3")
+    (folder / "GONE.GLT").unlink()
+    page.evaluate_in_workers("releaseReads()")
+    wait_all_over(page, 3)
+    shown = entries(page, with_bytes=False)
+    for name in ("GONE.GLT", "FOLDER.GLT"):
+        entry = shown.get(name, {})
+        lines = [p["lines"] for p in entry.get("programs", {}).values()]
+        check(entry.get("state") == "refused" and entry.get("sections") == 1
+              and lines == [[f"Could'nt open {name}"]] * 3
+              and "Error" not in entry.get("text", "Error"),
+              f"{name}: {entry.get('state')}, {lines}, {entry.get('text')!r}")
+    compare_with_programs(shown["KEPT.GLT"], folder / "KEPT.GLT", build, with_bytes=False)
+    page.close()
+    return page
+
+
+FOCUSED = """(() => {
+  const focused = document.activeElement;
+  const style = getComputedStyle(focused);
+  return { id: focused.id || focused.value || focused.tagName, outline: style.outlineStyle,
+           width: parseFloat(style.outlineWidth) };
+})()"""
+
+
+def tab_to(page, target, limit=12):
+    """Presses Tab until `target` (an id, or a checkbox's value) has the focus; the stops on the
+    way, each with its focus outline."""
+    stops = []
+    for _ in range(limit):
+        page.press("Tab", "Tab", 9)
+        stops.append(page.evaluate(FOCUSED))
+        if stops[-1]["id"] == target:
+            break
+    return stops
+
+
+def keyboard_only(browser, url, samples, work, build):
+    print("== keyboard only: choose, convert, download all, clear, with Tab and Enter")
+    page = Page(browser)
+    page.open(url)
+    page.intercept_file_choosers()
+    stops = tab_to(page, "choose-files")
+    check([stop["id"] for stop in stops] == ["choose-files"], f"the first stop is {stops}")
+    page.press_enter()
+    browser.wait(lambda: page.choosers, 30, "the file chooser")
+    page.set_chooser_files(page.choosers[0], [samples / "SUNSET.GLT", samples / "TEXT.GLT"])
+    wait_all_over(page, 2)
+    stops += tab_to(page, "download-all")
+    order = [stop["id"] for stop in stops]
+    check(order == ["choose-files", "choose-folder", "GIF", "BMP", "PNG", "download-all"],
+          f"the order of the controls: {order}")
+    check(all(stop["outline"] != "none" and stop["width"] >= 2 for stop in stops),
+          f"a stop without a visible focus: {stops}")
+    page.press_enter()
+    page.wait_for(ZIP_MADE)
+    made = page.evaluate(ZIP_OF_PAGE)
+    check_zip(made, samples, ["SUNSET.GLT", "TEXT.GLT"], ["PNG"], build, work, "keyboard")
+    stops = tab_to(page, "clear")
+    check([stop["id"] for stop in stops] == ["zip", "clear"], f"after the zip: {stops}")
+    page.press_enter()
+    page.wait_for("document.querySelectorAll('[data-capture]').length === 0")
+    page.close()
+    return page
+
+
+def axe_violations(page, axe):
+    """The violations of impact "serious" or "critical" that axe-core finds in the page."""
+    page.evaluate(axe.read_text(encoding="utf-8") + ";0")
+    found = page.evaluate("""axe.run(document, { resultTypes: ["violations"] }).then((results) =>
+      results.violations.filter((v) => ["serious", "critical"].includes(v.impact))
+        .map((v) => `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`))""")
+    return found
+
+
+def accessible(browser, url, samples, work, axe):
+    print("== axe-core over the empty page, the page with results, and with a refused file")
+    refused = work / "axe" / "BAD.GLT"
+    refused.parent.mkdir()
+    refused.write_bytes(b"Not a capture.\n")
+    for scheme in ("light", "dark"):
+        page = Page(browser)
+        page.send("Emulation.setEmulatedMedia", {"features": [{"name": "prefers-color-scheme", "value": scheme}]})
+        page.open(url)
+        for what, files in (("the empty page", []), ("with results", [samples / "SUNSET.GLT"]),
+                            ("with a refused file", [refused])):
+            if files:
+                count = page.evaluate("document.querySelectorAll('[data-capture]').length") + 1
+                page.choose_files(FILES, files)
+                wait_all_over(page, count)
+            found = axe_violations(page, axe)
+            check(not found, f"axe-core, {what}, {scheme}: {found}")
+        page.close()
+    return page
+
+
+def offline(browser, samples, work, build, page_folder):
+    print("== offline: loaded once, the network gone, reloaded, converts")
+    server = serve(page_folder)
+    origin = f"http://127.0.0.1:{server.server_address[1]}"
+    page = Page(browser)
+    page.open(f"{origin}/")
+    controlled = page.evaluate("""new Promise((resolve) => {
+      const controlled = () => navigator.serviceWorker.controller !== null;
+      if (controlled()) return resolve(true);
+      navigator.serviceWorker.addEventListener("controllerchange", () => resolve(controlled()));
+      setTimeout(() => resolve(controlled()), 20000);
+    })""")
+    check(controlled, "no service worker controls the page")
+    server.shutdown()
+    server.server_close()
+    page.go_offline()
+    page.reload()
+    if not check(page.evaluate("document.querySelector('h1')?.textContent") ==
+                 "VGA captures to GIF, BMP and PNG", "the page does not open offline"):
+        page.close()
+        page.origin = origin
+        return page
+    page.choose_files(FILES, [samples / "SUNSET.GLT"])
+    wait_all_over(page, 1)
+    compare_with_programs(entries(page, with_bytes=True)["SUNSET.GLT"], samples / "SUNSET.GLT", build)
+    manifest = page.send("Page.getAppManifest")
+    check(not manifest.get("errors") and "icon.png" in manifest.get("data", ""),
+          f"the manifest: {manifest}")
+    page.close()
+    page.origin = origin
+    return page
+
+
+# A capture of the smallest picture a conversion makes: chain-4 at 2040 a line, 2040 x 32.
+FLAT_MEMORY = """loaded.then(() => {
+  const capture = new Uint8Array(262977);
+  capture.set([0x51, 0x5A, 0x00, 0x01]);
+  capture[4 + 20] = 255;
+  capture[4 + 30] = 0x0E;
+  const module = instance();
+  const sizes = [];
+  for (let i = 1; i <= COUNT; ++i) {
+    place(module, "FLAT.GLT", capture);
+    if (!module.glt_convert(1)) return { failed: i, lines: consoleLines(module) };
+    if (i === 1000 || i === COUNT) sizes.push(memory.buffer.byteLength);
+  }
+  return { sizes };
+})"""
+
+FLAT_COUNT = 100000
+
+
+def flat_memory(browser, url):
+    print(f"== {FLAT_COUNT} conversions in the page's worker with flat memory")
+    page = Page(browser)
+    page.open(url)
+    browser.wait(lambda: page.workers, 60, "the page's worker")
+    session = page.workers[0]
+    deadline = time.monotonic() + 60
+    while page.evaluate_in_workers("typeof loaded") != ["object"] and time.monotonic() < deadline:
+        time.sleep(0.05)  # the worker's script has not run yet
+    start = time.monotonic()
+    result = browser.send("Runtime.evaluate", {"expression": FLAT_MEMORY.replace("COUNT", str(FLAT_COUNT)),
+                                               "awaitPromise": True, "returnByValue": True},
+                          session, timeout=900)
+    value = result["result"].get("value") or {"error": result.get("exceptionDetails", result)}
+    print(f"{FLAT_COUNT} conversions of a 2040x32 capture by GLT2BMP in {time.monotonic() - start:.0f} s: "
+          f"module memory {value.get('sizes')} bytes after 1000 and after all")
+    sizes = value.get("sizes")
+    check(sizes is not None and len(sizes) == 2 and sizes[0] == sizes[1],
+          f"the worker's memory grows over {FLAT_COUNT} conversions: {value}")
+    page.close()
+    return page
+
+
+# --- figures: a collection of 1000 captures ----------------------------------------------------
+
+COLLECTION_SIZE = 1000
+EARLIER_PAGE = "45b0eb7"  # the page before it drew only the pictures near the view
+EARLIER_FILES = ("index.html", "page.js", "worker.js", "style.css")
+
+# From the input's change event on: the longest task on the page's thread, the time until every
+# capture is listed, and the time of the zip from the press of "Download all".
+WATCH_TASKS = """(() => {
+  window.figures = { tasks: [], chosen: null, listed: null };
+  new PerformanceObserver((list) => {
+    for (const task of list.getEntries()) figures.tasks.push([task.startTime, task.duration]);
+  }).observe({ type: "longtask" });
+  document.querySelector("input[type=file]").addEventListener("change", () => {
+    figures.chosen = performance.now();
+  }, { capture: true });
+})()"""
+
+# Down the whole list a screen at a time, as one looks through a collection, each screen
+# painted before the next.
+SCROLL_THROUGH = """(async () => {
+  const painted = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+  for (let y = 0; y < document.body.scrollHeight; y += innerHeight) {
+    window.scrollTo(0, y);
+    await painted();
+    await painted();
+  }
+})()"""
+
+ALL_LISTED = ALL_OVER + " && (figures.listed ??= performance.now())"
+
+
+def earlier_page(page_folder, work):
+    """The earlier page beside the same module, from the repository's history; None where the
+    history is not there."""
+    folder = work / "earlier-page"
+    folder.mkdir()
+    for name in EARLIER_FILES:
+        shown = subprocess.run(["git", "show", f"{EARLIER_PAGE}:web/{name}"], capture_output=True,
+                               cwd=Path(__file__).parent)
+        if shown.returncode != 0:
+            return None
+        (folder / name).write_bytes(shown.stdout)
+    shutil.copyfile(page_folder / "converters.wasm", folder / "converters.wasm")
+    return folder
+
+
+def collection_files(samples, work):
+    """COLLECTION_SIZE captures, links to the three samples under names of their own."""
+    folder = work / "thousand"
+    folder.mkdir()
+    sources = sorted(samples.glob("*.GLT"))
+    files = []
+    for i in range(COLLECTION_SIZE):
+        files.append(folder / f"SHOT{i + 1:04}.GLT")
+        os.link(sources[i % len(sources)], files[-1])
+    return files
+
+
+def thousand_listed(url, files, with_zip):
+    """A browser of its own converts and lists the files; its renderers' growth in memory over
+    the empty page, and the page's own figures."""
+    browser = Browser()
+    try:
+        page = Page(browser)
+        page.open(url)
+        browser.wait(lambda: page.workers, 60, "the page's worker")
+        time.sleep(1)
+        empty = browser.renderer_memory()
+        page.evaluate(WATCH_TASKS)
+        page.choose_files("input[type=file]", files)
+        page.wait_for(ALL_LISTED.replace("COUNT", str(len(files))), timeout=900, interval=0.1)
+        page.evaluate(SCROLL_THROUGH, timeout=900)
+        page.send("HeapProfiler.collectGarbage")
+        time.sleep(1)
+        grown = browser.renderer_memory() - empty
+        figures = page.evaluate("figures")
+        if with_zip:
+            start = time.monotonic()
+            page.evaluate("document.getElementById('download-all').click()")
+            page.wait_for(ZIP_MADE, timeout=900, interval=0.1)
+            figures["zip"] = (time.monotonic() - start) * 1000
+        page.close()
+        return grown, figures
+    finally:
+        browser.close()
+
+
+def longest(figures):
+    """The longest task on the page's thread from the choice until all are listed; the browser
+    reports only tasks of 50 ms or more."""
+    chosen = figures["chosen"]
+    during = [duration for start, duration in figures["tasks"] if chosen <= start <= figures["listed"]]
+    delivery = [start + duration - chosen for start, duration in figures["tasks"]
+                if start < chosen < start + duration]
+    longest_task = "no task of 50 ms or more" if not during else f"the longest task {max(during):.0f} ms"
+    rest = f"; the rest of the task that delivered the files {delivery[0]:.0f} ms" if delivery else ""
+    return f"from the change event on, {longest_task} on the page's thread{rest}"
+
+
+def collection_figures(url, page_folder, samples, work):
+    print(f"== figures: {COLLECTION_SIZE} captures converted and listed, the earlier page beside")
+    files = collection_files(samples, work)
+    earlier = earlier_page(page_folder, work)
+    grown, figures = thousand_listed(url, files, with_zip=True)
+    listed = figures["listed"] - figures["chosen"]
+    mb = 1 << 20
+    print(f"  this page: renderers grew by {grown / mb:.0f} MB, the list looked through; all listed "
+          f"{listed / 1000:.1f} s after the choice; {longest(figures)}")
+    print(f"  the zip of the {COLLECTION_SIZE} PNGs: {figures['zip'] / 1000:.1f} s, "
+          f"{figures['zip'] / listed:.2f} x the time of their conversion")
+    if earlier is None:
+        print(f"  the earlier page ({EARLIER_PAGE}) is not in this repository's history: no ratio")
+        return
+    server = serve(earlier)
+    try:
+        earlier_grown, earlier_figures = thousand_listed(
+            f"http://127.0.0.1:{server.server_address[1]}/", files, with_zip=False)
+    finally:
+        server.shutdown()
+        server.server_close()
+    print(f"  the earlier page ({EARLIER_PAGE}): renderers grew by {earlier_grown / mb:.0f} MB; "
+          f"{longest(earlier_figures)}")
+    print(f"  growth in memory, this page over the earlier: {grown / earlier_grown:.2f}")
 
 
 TIMED_RUNS = 20
@@ -394,7 +1000,7 @@ def timing(browser, url, samples, work, build):
         shutil.copyfile(samples / "PAGES.GLT", files[-1])
     page = Page(browser)
     page.open(url)
-    page.choose_files("input[type=file]", files)
+    page.choose_files(FILES, files)
     wait_all_over(page, len(files))
     shown = entries(page, with_bytes=False)
     page.close()
@@ -441,23 +1047,34 @@ def main():
     origin = f"http://127.0.0.1:{server.server_address[1]}"
     url = f"{origin}/"
     browser = Browser()
+    browser.send("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": str(work / "downloads")})
+    axe = page_folder.parent / "npm" / "node_modules" / "axe-core" / "axe.min.js"
     pages = []
     try:
         odd = work / "odd"
         odd.mkdir()
         pages.append(odd_files_page(browser, url, odd_files(odd, samples, build), build, work))
         if not pictures_only:
-            pages.append(one_sample_shown(browser, url, samples, work))
+            pages.append(one_sample_shown(browser, url, samples, work, build))
             pages.append(many_at_once(browser, url, samples, work, build))
-            pages.append(out_of_memory(browser, url, samples, work, build))
+            pages.extend(out_of_memory(browser, url, samples, work, build))
+            pages.append(keyboard_only(browser, url, samples, work, build))
+            pages.append(accessible(browser, url, samples, work, axe))
+            pages.append(offline(browser, samples, work, build, page_folder))
+            pages.append(chosen_folder(browser, url, samples, work, build))
+            pages.append(dropped_folder(browser, url, samples, work, build))
+            pages.append(unreadable_files(browser, url, samples, work, build))
+            pages.append(flat_memory(browser, url))
             pages.append(timing(browser, url, samples, work, build))
-        requests = [(who, address) for page in pages for who, address in page.requests]
+            collection_figures(url, page_folder, samples, work)
+        requests = [(who, address, getattr(page, "origin", origin))
+                    for page in pages for who, address in page.requests]
         print("== requests stay in the page's origin")
         check(any(who == "worker" and address.endswith("/converters.wasm")
-                  for who, address in requests), "the worker's own request was seen")
-        for who, address in requests:
+                  for who, address, _ in requests), "the worker's own request was seen")
+        for who, address, own in requests:
             parsed = urllib.parse.urlparse(address[5:] if address.startswith("blob:") else address)
-            check(f"{parsed.scheme}://{parsed.netloc}" == origin, f"{who} asked for {address}")
+            check(f"{parsed.scheme}://{parsed.netloc}" == own, f"{who} asked for {address}")
     finally:
         browser.close()
         server.shutdown()
