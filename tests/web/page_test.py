@@ -1048,7 +1048,7 @@ def main():
     url = f"{origin}/"
     browser = Browser()
     browser.send("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": str(work / "downloads")})
-    axe = page_folder.parent / "npm" / "node_modules" / "axe-core" / "axe.min.js"
+    axe = Path(__file__).resolve().parent / "vendor" / "axe.min.js"  # axe-core's pinned release
     pages = []
     try:
         odd = work / "odd"
