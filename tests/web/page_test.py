@@ -895,12 +895,15 @@ ALL_LISTED = ALL_OVER + " && (figures.listed ??= performance.now())"
 
 def earlier_page(page_folder, work):
     """The earlier page beside the same module, from the repository's history; None where the
-    history is not there."""
+    history, or git, is not there."""
     folder = work / "earlier-page"
     folder.mkdir()
     for name in EARLIER_FILES:
-        shown = subprocess.run(["git", "show", f"{EARLIER_PAGE}:web/{name}"], capture_output=True,
-                               cwd=Path(__file__).parent)
+        try:
+            shown = subprocess.run(["git", "show", f"{EARLIER_PAGE}:web/{name}"],
+                                   capture_output=True, cwd=Path(__file__).parent)
+        except OSError:  # no git on this machine
+            return None
         if shown.returncode != 0:
             return None
         (folder / name).write_bytes(shown.stdout)
@@ -973,7 +976,7 @@ def collection_figures(url, page_folder, samples, work):
     print(f"  the zip of the {COLLECTION_SIZE} PNGs: {figures['zip'] / 1000:.1f} s, "
           f"{figures['zip'] / listed:.2f} x the time of their conversion")
     if earlier is None:
-        print(f"  the earlier page ({EARLIER_PAGE}) is not in this repository's history: no ratio")
+        print(f"  the earlier page ({EARLIER_PAGE}) cannot be had (no git, or not in this repository's history): no ratio")
         return
     server = serve(earlier)
     try:
