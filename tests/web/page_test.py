@@ -37,6 +37,7 @@ and the longest task on the page's thread (figures, not checks)."""
 
 import base64
 import functools
+import gzip
 import hashlib
 import json
 import http.server
@@ -758,7 +759,7 @@ def keyboard_only(browser, url, samples, work, build):
 
 def axe_violations(page, axe):
     """The violations of impact "serious" or "critical" that axe-core finds in the page."""
-    page.evaluate(axe.read_text(encoding="utf-8") + ";0")
+    page.evaluate(gzip.decompress(axe.read_bytes()).decode("utf-8") + ";0")
     found = page.evaluate("""axe.run(document, { resultTypes: ["violations"] }).then((results) =>
       results.violations.filter((v) => ["serious", "critical"].includes(v.impact))
         .map((v) => `${v.id} (${v.impact}): ${v.nodes.map((n) => n.target.join(" ")).join(", ")}`))""")
@@ -1051,7 +1052,7 @@ def main():
     url = f"{origin}/"
     browser = Browser()
     browser.send("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": str(work / "downloads")})
-    axe = Path(__file__).resolve().parent / "vendor" / "axe.min.js"  # axe-core's pinned release
+    axe = Path(__file__).resolve().parent / "vendor" / "axe.min.js.gz"  # axe-core's pinned release
     pages = []
     try:
         odd = work / "odd"
