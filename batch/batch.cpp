@@ -6,8 +6,7 @@
 #include "batch/capture_info.hpp"
 #include "batch/capture_walk.hpp"
 #include "batch/options.hpp"
-#include "convert/convert.hpp"
-#include "convert/picture_file.hpp"
+#include "convert/convert_file.hpp"
 #include "convert/picture_name.hpp"
 #include "platform/console.hpp"
 #include "platform/directory.hpp"
@@ -101,9 +100,7 @@ class Batch {
     if (line_.quiet) platform::console_hold();
     const convert::Job job{name, picture, line_.encoder ? line_.encoder : program_.encoder,
                            line_.quiet};
-    const platform::FileBytes file = platform::read_file(name, capture::complete_size);
-    convert::PictureFile destination(name, picture);
-    const convert::Outcome outcome = convert::convert(program_, job, file, destination);
+    const convert::Outcome outcome = convert::convert_file(program_, job);
     if (line_.quiet) {
       const std::string lines = platform::console_end_hold();
       if (outcome != convert::Outcome::converted) platform::console_write(lines);

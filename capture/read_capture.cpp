@@ -43,9 +43,10 @@ std::array<std::uint8_t, 3 * colour_count> rgb_bytes(const Colours& colours) {
 
 Capture examine_capture(std::span<const std::uint8_t> bytes, std::uint64_t file_size) {
   Capture capture;
+  if (file_size < header_size) return capture;  // not_a_capture: no header at all
   std::uint8_t header[header_size];
   copy_section(bytes, 0, header, sizeof header);
-  if (header[0] != signature[0] || header[1] != signature[1]) return capture;  // not_a_capture
+  if (header[0] != signature[0] || header[1] != signature[1]) return capture;
   capture.version = header[2] + 256u * header[3];
   capture.verdict = Verdict::newer_version;
   if (capture.version > newest_version) return capture;
