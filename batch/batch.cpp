@@ -78,7 +78,8 @@ class Batch {
       failed_ = !show_capture_info(program_, entry.name, folder) || failed_;
     } else {
       if (!entry.below.empty() && !target_folder_.empty()) make_folders(entry.below);
-      convert_capture(entry.name, convert::picture_name_for(entry.name, program_.extension, folder));
+      convert_capture(entry.name,
+                      convert::picture_name_for(entry.name, program_.extension, folder));
     }
     platform::console_flush();
   }

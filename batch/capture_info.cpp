@@ -35,8 +35,8 @@ std::string description(const capture::Capture& capture) {
   const unsigned colours = colours_used(capture.picture());
   std::string text = std::to_string(size.width) + "x" + std::to_string(size.height) + ", " +
                      layout_name(capture) + ", version " + std::to_string(capture.version >> 8) +
-                     "." + std::to_string(capture.version & 0xFF) + ", " +
-                     std::to_string(colours) + (colours == 1 ? " colour used" : " colours used");
+                     "." + std::to_string(capture.version & 0xFF) + ", " + std::to_string(colours) +
+                     (colours == 1 ? " colour used" : " colours used");
   return capture.short_file ? text + ", truncated" : text;
 }
 

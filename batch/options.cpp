@@ -141,7 +141,8 @@ class Reader {
 
 }  // namespace
 
-CommandLine read_command_line(const std::vector<std::string>& arguments, const convert::Program& program) {
+CommandLine read_command_line(const std::vector<std::string>& arguments,
+                              const convert::Program& program) {
   return Reader(arguments, program).read();
 }
 

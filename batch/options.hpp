@@ -26,7 +26,8 @@ struct CommandLine {
   std::string error;
 };
 
-CommandLine read_command_line(const std::vector<std::string>& arguments, const convert::Program& program);
+CommandLine read_command_line(const std::vector<std::string>& arguments,
+                              const convert::Program& program);
 
 // The lines --help adds after the syntax text, one per option.
 std::vector<std::string> option_lines(const convert::Program& program);

@@ -30,8 +30,8 @@ bool write_picture(const Program& program, const Job& job, const capture::Captur
                    platform::ByteSink& sink, Destination& destination, const ShownNames& names) {
   CompressionProgress shown(capture.geometry.height, job.quiet);
   platform::NoProgress unshown;
-  platform::Progress& progress = program.shows_progress ? static_cast<platform::Progress&>(shown)
-                                                        : unshown;
+  platform::Progress& progress =
+      program.shows_progress ? static_cast<platform::Progress&>(shown) : unshown;
   const bool written = job.encoder(capture.picture(), capture.colours, sink, progress);
   const Refusal refusal = written ? destination.commit() : destination.give_up();
   if (program.shows_progress) {
@@ -83,8 +83,8 @@ Outcome convert(const Program& program, const Job& job, const platform::FileByte
     return Outcome::not_converted;
   }
   if (found.capture.short_file) platform::console_line(truncation_warning(names));
-  if (!whole_up_to(program.file_before_planes ? capture::colours_end : capture::complete_size,
-                   file, names, program)) {
+  if (!whole_up_to(program.file_before_planes ? capture::colours_end : capture::complete_size, file,
+                   names, program)) {
     return Outcome::not_converted;
   }
   Refusal refusal = Refusal::none;

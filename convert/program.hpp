@@ -27,12 +27,12 @@ struct ProgramOption {
 };
 
 struct Program {
-  std::string_view name;         // "GLT2GIF": the banner "GLT2GIF v1.0", "Syntax : GLT2GIF <Source>"
-  std::string_view version;      // "1.0"
-  std::string_view purpose;      // the banner's second line
-  std::string_view will_create;  // the syntax text's last line
-  std::string_view extension;    // of the picture: "GIF"
-  std::string_view media_type;   // of the picture's bytes: "image/gif"
+  std::string_view name;     // "GLT2GIF": the banner "GLT2GIF v1.0", "Syntax : GLT2GIF <Source>"
+  std::string_view version;  // "1.0"
+  std::string_view purpose;  // the banner's second line
+  std::string_view will_create;                   // the syntax text's last line
+  std::string_view extension;                     // of the picture: "GIF"
+  std::string_view media_type;                    // of the picture's bytes: "image/gif"
   std::span<const std::string_view> unsupported;  // the lines for a layout it cannot convert
   Encoder encoder;
   // GIF and PNG show "Compressing : " and end it with "Done." or "Failed."; BMP writes its rows

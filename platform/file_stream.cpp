@@ -113,10 +113,6 @@ bool written_by_this_process(const std::string& name) {
   return !files.empty() && system::identity(name, file) && files.count(file) != 0;
 }
 
-void forget_written_files() {
-  std::set<system::Identity>().swap(written_files());
-}
-
 FileStart read_start(const std::string& name, std::size_t count) {
   FileStart start;
   const system::Handle handle = system::open_for_reading(name);

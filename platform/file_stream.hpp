@@ -93,10 +93,6 @@ bool same_file(const std::string& a, const std::string& b);
 // in place, by identity, not by name.
 bool written_by_this_process(const std::string& name);
 
-// Forgets the pictures put in place so far: a new run begins. The page makes each capture a run of
-// its own, so that what it remembers does not grow with the number of captures.
-void forget_written_files();
-
 // The first bytes of whatever lies at `name` (a link followed), read on a handle of its own, so
 // that no stream open on the same file is disturbed.
 struct FileStart {

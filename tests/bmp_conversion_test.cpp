@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/programs.hpp"
-#include "tools/capture_builder.hpp"
 #include "tests/support/run_program.hpp"
 #include "tests/support/temp_folder.hpp"
+#include "tools/capture_builder.hpp"
 
 namespace {
 

@@ -62,9 +62,10 @@ TEST(Conversion, EveryCaptureGivesTheExactFileAndPixels) {
       const RunResult run = run_program(row.program.path, {"SHOT"}, folder.path());
       EXPECT_EQ(run.status, 0);
       const std::string picture = std::string("SHOT.") + row.program.extension;
-      EXPECT_EQ(run.out, banner(row.program) +
-                             lines({"Converting " + folder / "SHOT.GLT", "to " + folder / picture}) +
-                             (row.program.compresses ? compression_progress(image.height()) : ""));
+      EXPECT_EQ(run.out,
+                banner(row.program) +
+                    lines({"Converting " + folder / "SHOT.GLT", "to " + folder / picture}) +
+                    (row.program.compresses ? compression_progress(image.height()) : ""));
       row.expect(folder, picture, c, image);
     }
   }

@@ -307,7 +307,8 @@ TEST(ReadFile, KeepsWhatTheFileHoldsAndZeroesTheRest) {
     EXPECT_FALSE(file.broken_before(c.asked));
     const std::uint8_t* start = file.bytes.get();
     EXPECT_TRUE(std::equal(start, start + c.held, bytes.begin())) << c.asked;
-    EXPECT_TRUE(std::all_of(start + c.held, start + c.asked, [](std::uint8_t b) { return b == 0; }));
+    EXPECT_TRUE(
+        std::all_of(start + c.held, start + c.asked, [](std::uint8_t b) { return b == 0; }));
   }
   folder.write("empty", {});
   const platform::FileBytes empty = platform::read_file(folder / "empty", 10);

@@ -134,9 +134,9 @@ TEST(ReadCapture, TheFileSizeDecidesWhatIsTruncated) {
 }
 
 TEST(ReadCapture, NamesEveryVerdict) {
-  for (const Verdict verdict : {Verdict::not_a_capture, Verdict::newer_version, Verdict::truncated,
-                                Verdict::unsupported_layout, Verdict::no_width,
-                                Verdict::out_of_memory}) {
+  for (const Verdict verdict :
+       {Verdict::not_a_capture, Verdict::newer_version, Verdict::truncated,
+        Verdict::unsupported_layout, Verdict::no_width, Verdict::out_of_memory}) {
     EXPECT_FALSE(convert::verdict_words(verdict).empty());
   }
 }

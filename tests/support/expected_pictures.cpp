@@ -48,21 +48,21 @@ Bytes expected_gif(const fixture::CaptureImage& image) {
 Bytes expected_bmp(const fixture::CaptureImage& image) {
   const std::uint32_t w = image.width(), h = image.height();
   Bytes file = {'B', 'M'};
-  for (const auto& [value, size] : std::vector<std::pair<std::uint32_t, unsigned>>{
-           {1078 + w * h, 4},
-           {0, 4},
-           {1078, 4},
-           {40, 4},
-           {w, 4},
-           {h, 4},
-           {1, 2},
-           {8, 2},
-           {0, 4},
-           {w * h, 4},
-           {w, 4},
-           {h, 4},
-           {256, 4},
-           {256, 4}}) {
+  for (const auto& [value, size] :
+       std::vector<std::pair<std::uint32_t, unsigned>>{{1078 + w * h, 4},
+                                                       {0, 4},
+                                                       {1078, 4},
+                                                       {40, 4},
+                                                       {w, 4},
+                                                       {h, 4},
+                                                       {1, 2},
+                                                       {8, 2},
+                                                       {0, 4},
+                                                       {w * h, 4},
+                                                       {w, 4},
+                                                       {h, 4},
+                                                       {256, 4},
+                                                       {256, 4}}) {
     put(file, value, size);
   }
   for (unsigned i = 0; i < 256; ++i) {
