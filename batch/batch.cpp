@@ -56,7 +56,7 @@ class Batch {
     const std::optional<std::string> mask =
         platform::expand_path(search_mask(wildcard_of(argument)));
     if (!mask) {
-      console_line("The current folder cannot be found.");
+      console_error_line("The current folder cannot be found.");
       failed_ = true;
       return;
     }
@@ -100,11 +100,11 @@ class Batch {
   void convert_capture(const std::string& name, const std::string& picture) {
     if (line_.quiet) platform::console_hold();
     const convert::Job job{name, picture, line_.encoder ? line_.encoder : program_.encoder,
-                           line_.quiet};
+                           plain_progress_};
     const convert::Outcome outcome = convert::convert_file(program_, job);
     if (line_.quiet) {
       const std::string lines = platform::console_end_hold();
-      if (outcome != convert::Outcome::converted) platform::console_write(lines);
+      if (outcome != convert::Outcome::converted) platform::console_error_write(lines);
     }
     failed_ = failed_ || outcome == convert::Outcome::not_converted;
   }
@@ -122,6 +122,8 @@ class Batch {
   const CommandLine& line_;
   const convert::Program& program_;
   const std::string target_folder_;  // ends in a separator; empty: pictures beside captures
+  // The progress line in its final state alone: in a quiet run, and where no terminal shows it.
+  const bool plain_progress_ = line_.quiet || !platform::console_is_terminal();
   std::set<std::pair<platform::system::Identity, std::string>> seen_entries_;
   std::set<std::string> seen_;  // names whose folder has no identity to give
   std::string made_;            // the last folders made below the target
@@ -138,7 +140,7 @@ std::optional<std::string> target_folder(const std::string& typed, int& status) 
   }
   const std::optional<std::string> folder = platform::expand_path(typed);
   if (!folder) {
-    console_line("The current folder cannot be found.");
+    console_error_line("The current folder cannot be found.");
     status = some_file_failed_status;
     return std::nullopt;
   }

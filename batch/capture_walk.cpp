@@ -63,8 +63,8 @@ class Walk {
 
   void report_unreadable(const std::string& folder) {
     result_.unreadable_folder = true;
-    platform::console_line("Could'nt open " +
-                           platform::shown_name(folder.substr(0, folder.size() - 1)));
+    platform::console_error_line("Could'nt open " +
+                                 platform::shown_name(folder.substr(0, folder.size() - 1)));
   }
 
   std::string_view pattern_;

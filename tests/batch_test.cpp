@@ -91,9 +91,8 @@ TEST(Batch, NameThatIsNotUtf8IsMatchedByBytes) {
   folder.write("caf\xE9.GLT", {'h', 'i'});  // Latin-1
   for (const ProgramUnderTest* program : all_programs) {
     const RunResult run = run_program(program->path, {"caf?"}, folder.path());
-    EXPECT_EQ(run.out,
-              banner(*program) + lines({folder / "caf\xE9.GLT is not a Glimmet .GLT file !"}));
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, banner(*program));
+    EXPECT_EQ(run.err, lines({folder / "caf\xE9.GLT is not a Glimmet .GLT file !"}));
   }
 }
 
@@ -116,8 +115,8 @@ TEST(Batch, RemovedCurrentFolder) {
       EXPECT_EQ(run.status, 1);  // nothing converted
       const std::string after = argument == "A" ? "The current folder cannot be found."
                                                 : folder / "A.GLT is not a Glimmet .GLT file !";
-      EXPECT_EQ(run.out, banner(*program) + lines({after}));
-      EXPECT_EQ(run.err, "");
+      EXPECT_EQ(run.out, banner(*program));
+      EXPECT_EQ(run.err, lines({after}));
       EXPECT_EQ(folder.names(), (std::set<std::string>{"A.GLT"}));
     }
   }
@@ -146,16 +145,17 @@ TEST(Batch, FindsCapturesByMaskAndPassesFullNamesInOrder) {
     folder.write("shots/a.txt", {'h', 'i'});
     const std::string shots = folder / c.shown;
     const RunResult run = run_program(bmp_program.path, {c.argument}, folder.path());
-    std::string expected = banner(bmp_program);
+    std::string expected = banner(bmp_program), expected_err;
     for (const std::string& name : c.found) {
       const std::string full = TempFolder::join(shots, name);
       if (name == "a.txt") {
-        expected += lines({full + " is not a Glimmet .GLT file !"});
+        expected_err += lines({full + " is not a Glimmet .GLT file !"});
       } else {
         expected += lines({"Converting " + full, "to " + full.substr(0, full.size() - 3) + "BMP"});
       }
     }
     EXPECT_EQ(run.out, expected) << c.argument;
+    EXPECT_EQ(run.err, expected_err) << c.argument;
   }
 }
 
@@ -261,6 +261,30 @@ std::string with_folder(std::string text, const std::string& folder) {
   return text;
 }
 
+// Where a line of the tables goes: standard output for the lines that name a capture and its
+// picture, the progress, and what the user asked for (the syntax text, --help, --info's lines);
+// standard error for every refusal, failure and warning.
+bool on_standard_error(const std::string& line) {
+  for (const char* start : {"Converting ", "to ", "Syntax : ", " "}) {
+    if (line.starts_with(start)) return false;
+  }
+  return !line.empty() && line != "{progress}" && line != "{done}" &&
+         line.find(".GLT: ") == std::string::npos;
+}
+
+// The lines of a table split by stream, each keeping its order. In a quiet run the lines shown
+// are those of the captures that went wrong: all of them on standard error.
+struct Streams {
+  Lines out, err;
+};
+Streams by_stream(const Lines& texts, bool quiet = false) {
+  Streams streams;
+  for (const std::string& text : texts) {
+    (quiet || on_standard_error(text) ? streams.err : streams.out).push_back(text);
+  }
+  return streams;
+}
+
 TEST(Batch, ReportsEveryBadFileAndLosesNothing) {
   for (const ProgramUnderTest* program : all_programs) {
     for (const BadInput& row : bad_inputs()) {
@@ -277,15 +301,21 @@ TEST(Batch, ReportsEveryBadFileAndLosesNothing) {
         std::filesystem::create_directory(folder / row.file);
       }
       const RunResult run = run_program(program->path, {row.file}, folder.path());
-      std::string expected = banner(*program);
-      for (const std::string& line : row.expected(*program)) {
-        expected += with_folder(line, folder.path()) + "\r\n";
+      const Streams streams = by_stream(row.expected(*program));
+      std::string expected = banner(*program), expected_err;
+      for (const std::string& line : streams.out)
+        expected += with_folder(line, folder.path()) + line_end;
+      for (const std::string& line : streams.err) {
+        expected_err += with_folder(line, folder.path()) + line_end;
       }
       EXPECT_EQ(run.status, row.converts ? 0 : 1);
       if (row.converts) {
         EXPECT_EQ(run.out.substr(0, expected.size()), expected);
       } else {
         EXPECT_EQ(run.out, expected);
+      }
+      if (row.bytes) {
+        EXPECT_EQ(run.err, expected_err);
       }
       std::set<std::string> files{row.file};
       if (row.converts)
@@ -311,7 +341,8 @@ TEST(Batch, UnreadableFileCannotBeOpened) {
   for (const ProgramUnderTest* program : all_programs) {
     const RunResult run = run_program(program->path, {"X"}, folder.path(), options);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, banner(*program) + lines({"Could'nt open " + folder / "X.GLT"}));
+    EXPECT_EQ(run.out, banner(*program));
+    EXPECT_EQ(run.err, lines({"Could'nt open " + folder / "X.GLT"}));
     EXPECT_EQ(folder.names(), (std::set<std::string>{"X.GLT"}));
   }
 }
@@ -324,7 +355,7 @@ TEST(Batch, OneBadFileDoesNotStopTheOthers) {
   for (const ProgramUnderTest* program : all_programs) {
     const RunResult run = run_program(program->path, {"*"}, folder.path());
     EXPECT_EQ(run.status, 1);  // B is refused
-    EXPECT_NE(run.out.find(folder / "B.GLT is not a Glimmet .GLT file !\r\n"), std::string::npos);
+    EXPECT_EQ(run.err, lines({folder / "B.GLT is not a Glimmet .GLT file !"}));
     EXPECT_NE(run.out.find("to " + folder / "C." + program->extension), std::string::npos);
   }
   std::set<std::string> names{"A.GLT", "B.GLT", "C.GLT"};
@@ -418,13 +449,17 @@ void run_folder_rows(const std::vector<FolderRow>& rows) {
       }
       Snapshot expected_entries = snapshot(folder);
       const RunResult run = run_bounded(program->path, row.argument, folder.path());
-      std::string expected = banner(*program);
-      for (const std::string& line : row.expected) {
+      const Streams streams = by_stream(row.expected);
+      std::string expected = banner(*program), expected_err;
+      for (const std::string& line : streams.out) {
         if (line == "{progress}") {
-          if (program->compresses) expected += compression_progress(204);
+          if (program->compresses) expected += final_progress();
           continue;
         }
-        expected += with_folder(for_program(line, *program), folder.path()) + "\r\n";
+        expected += with_folder(for_program(line, *program), folder.path()) + line_end;
+      }
+      for (const std::string& line : streams.err) {
+        expected_err += with_folder(for_program(line, *program), folder.path()) + line_end;
       }
       // 0 when every file found converts: its lines are "Converting", "to" and the progress.
       const bool all_convert =
@@ -434,6 +469,7 @@ void run_folder_rows(const std::vector<FolderRow>& rows) {
           });
       EXPECT_EQ(run.status, all_convert ? 0 : 1);
       EXPECT_EQ(run.out, expected);
+      EXPECT_EQ(run.err, expected_err);
       for (const std::string& name : row.written) {
         expected_entries[for_program(name, *program)] =
             "file " + std::string(picture.begin(), picture.end());
@@ -774,12 +810,10 @@ std::string console_text(const std::vector<std::string>& texts, const std::strin
                          const ProgramUnderTest& program) {
   std::string out;
   for (const std::string& text : texts) {
-    if (text == "{progress}") {
-      if (program.compresses) out += compression_progress(204);
-    } else if (text == "{done}") {
-      if (program.compresses) out += "Compressing : Done.\r\n";
+    if (text == "{progress}" || text == "{done}") {
+      if (program.compresses) out += final_progress();
     } else {
-      out += on_system(text, folder, program) + "\r\n";
+      out += on_system(text, folder, program) + line_end;
     }
   }
   return out;
@@ -1358,9 +1392,13 @@ TEST(Batch, CommandLines) {
       }
       const RunResult run = run_program(program->path, arguments, folder.path());
       EXPECT_EQ(run.status, row.status);
+      const bool info =
+          std::find(row.arguments.begin(), row.arguments.end(), "--info") != row.arguments.end();
+      Streams streams = by_stream(row.out(*program), !row.banner && !info);
+      streams.err.insert(streams.err.end(), row.err.begin(), row.err.end());
       EXPECT_EQ(run.out, (row.banner ? banner(*program) : "") +
-                             console_text(row.out(*program), folder.path(), *program));
-      EXPECT_EQ(run.err, console_text(row.err, folder.path(), *program));
+                             console_text(streams.out, folder.path(), *program));
+      EXPECT_EQ(run.err, console_text(streams.err, folder.path(), *program));
       const std::map<std::string, std::string> tree = tree_of(folder.path());
       for (const std::string& made : row.made) {
         const std::string name = on_system(made, "", *program);
@@ -1408,8 +1446,10 @@ TEST(Batch, AFolderThatCannotBeListedStillLeadsToANameGivenInFull) {
       options.as_nobody = true;  // root lists every folder; an ordinary user does not
       const RunResult run = run_program(program->path, {c.argument}, folder.path(), options);
       EXPECT_EQ(run.status, c.status);
-      EXPECT_EQ(run.out, banner(*program) + console_text(c.out, folder.path(), *program));
-      EXPECT_EQ(run.err, console_text(c.err, folder.path(), *program));
+      Streams streams = by_stream(c.out);
+      streams.err.insert(streams.err.end(), c.err.begin(), c.err.end());
+      EXPECT_EQ(run.out, banner(*program) + console_text(streams.out, folder.path(), *program));
+      EXPECT_EQ(run.err, console_text(streams.err, folder.path(), *program));
       const std::string picture = std::string("drop/X.") + program->extension;
       EXPECT_EQ(std::filesystem::exists(folder / picture), c.converts);
     }
@@ -1434,12 +1474,11 @@ TEST(Batch, RecursiveWalkReportsAnUnreadableFolderAndGoesOn) {
     const RunResult run = run_program(program->path, {"-r", "*"}, folder.path(), options);
     std::filesystem::permissions(folder / "locked", std::filesystem::perms::owner_all);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out,
-              banner(*program) + console_text({"Converting {}/a.GLT", "to {}/a.{EXT}", "{progress}",
-                                               "Could'nt open {}/locked", "Converting {}/z/b.GLT",
-                                               "to {}/z/b.{EXT}", "{progress}"},
-                                              folder.path(), *program));
-    EXPECT_EQ(run.err, "");
+    const Streams streams =
+        by_stream({"Converting {}/a.GLT", "to {}/a.{EXT}", "{progress}", "Could'nt open {}/locked",
+                   "Converting {}/z/b.GLT", "to {}/z/b.{EXT}", "{progress}"});
+    EXPECT_EQ(run.out, banner(*program) + console_text(streams.out, folder.path(), *program));
+    EXPECT_EQ(run.err, console_text(streams.err, folder.path(), *program));
   }
 #endif
 }
@@ -1457,7 +1496,7 @@ TEST(Batch, SmallestIsAnOptionOfGlt2pngAlone) {
       EXPECT_EQ(run.out, banner(*program) +
                              console_text({"Converting {}/A.GLT", "to {}/A.{EXT}", "{progress}"},
                                           folder.path(), *program));
-      EXPECT_EQ(valued.err, "Option --smallest takes no value; see glt2png --help\r\n");
+      EXPECT_EQ(valued.err, lines({"Option --smallest takes no value; see glt2png --help"}));
     } else {
       EXPECT_EQ(run.status, 2);
       EXPECT_EQ(run.out, banner(*program));

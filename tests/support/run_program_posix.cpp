@@ -106,12 +106,25 @@ pid_t traced_by(pid_t tracer) {
   return read ? static_cast<pid_t>(child) : tracer;
 }
 
+// A pseudo-terminal: its controlling side in ends[0], the program's in ends[1], as a pipe's.
+bool open_terminal(int ends[2]) {
+  ends[0] = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (ends[0] < 0) return false;
+  const char* name =
+      ::grantpt(ends[0]) == 0 && ::unlockpt(ends[0]) == 0 ? ::ptsname(ends[0]) : nullptr;
+  ends[1] = name == nullptr ? -1 : ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (ends[1] >= 0) return true;
+  ::close(ends[0]);
+  return false;
+}
+
 }  // namespace
 
 RunResult run_program(const std::string& program, const std::vector<std::string>& arguments,
                       const std::string& folder, const RunOptions& options) {
   int pipe_ends[2], error_ends[2];
-  if (::pipe2(pipe_ends, O_CLOEXEC) != 0) return {};
+  if (options.output_terminal ? !open_terminal(pipe_ends) : ::pipe2(pipe_ends, O_CLOEXEC) != 0)
+    return {};
   if (::pipe2(error_ends, O_CLOEXEC) != 0) {
     ::close(pipe_ends[0]);
     ::close(pipe_ends[1]);
