@@ -151,7 +151,9 @@ TEST(Batch, FindsCapturesByMaskAndPassesFullNamesInOrder) {
       if (name == "a.txt") {
         expected_err += lines({full + " is not a Glimmet .GLT file !"});
       } else {
-        expected += lines({"Converting " + full, "to " + full.substr(0, full.size() - 3) + "BMP"});
+        const bool lower = full.ends_with(".glt");  // the picture's extension in the capture's case
+        expected += lines({"Converting " + full,
+                           "to " + full.substr(0, full.size() - 3) + (lower ? "bmp" : "BMP")});
       }
     }
     EXPECT_EQ(run.out, expected) << c.argument;
@@ -535,12 +537,12 @@ TEST(Batch, NeverReplacesACaptureNorAPictureMadeInThisRun) {
   const std::string capture_there = "The file {}/B.{EXT} is a capture; it is not replaced.";
   const std::string made_before = "was made from another capture in this run; it is not replaced.";
   std::vector<FolderRow> rows = {
-      {"capture at the picture's name",  // B.glt sorts after every B.{EXT}
-       captures({"B.glt", "B.{EXT}"}),
+      {"capture at the picture's name",  // B.gLT sorts after every B.{EXT}
+       captures({"B.gLT", "B.{EXT}"}),
        "B.*",
        refused("B.{EXT}", "B.{EXT}",
                "The file {}/B.{EXT} would be overwritten by its own picture.") +
-           refused("B.glt", "B.{EXT}", capture_there),
+           refused("B.gLT", "B.{EXT}", capture_there),
        {}},
       {"a file of one byte Q is no capture",
        [](const TempFolder& folder) {
@@ -558,43 +560,43 @@ TEST(Batch, NeverReplacesACaptureNorAPictureMadeInThisRun) {
        "B",
        converts("B.GLT", "B.{EXT}"),
        {"B.{EXT}"}},
-      {"two captures, one picture name: shot and shot.glt",
+      {"two captures, one picture name: shot and shot.Glt",
        [](const TempFolder& folder) {
          folder.write("shot", standard_capture());
-         folder.write("shot.glt", other_capture());
+         folder.write("shot.Glt", other_capture());
        },
        "shot.*",
        converts("shot", "shot.{EXT}") +
-           refused("shot.glt", "shot.{EXT}", "The picture {}/shot.{EXT} " + made_before),
+           refused("shot.Glt", "shot.{EXT}", "The picture {}/shot.{EXT} " + made_before),
        {"shot.{EXT}"}},
 #ifdef _WIN32
       // The two names are one file here: the pictures are told apart by identity, not by name.
       {"two spellings of one picture name",
        [](const TempFolder& folder) {
-         folder.write("SHOT.glt", standard_capture());
+         folder.write("SHOT.Glt", standard_capture());
          folder.write("shot", other_capture());
        },
        "shot.*",
-       converts("SHOT.glt", "SHOT.{EXT}") +
+       converts("SHOT.Glt", "SHOT.{EXT}") +
            refused("shot", "shot.{EXT}", "The picture {}/shot.{EXT} " + made_before),
        {"SHOT.{EXT}"}},
 #else
       {"two spellings of one picture name are two files here",
        [](const TempFolder& folder) {
-         folder.write("SHOT.glt", standard_capture());
+         folder.write("SHOT.Glt", standard_capture());
          folder.write("shot", standard_capture());
        },
        "shot.*",
-       converts("SHOT.glt", "SHOT.{EXT}") + converts("shot", "shot.{EXT}"),
+       converts("SHOT.Glt", "SHOT.{EXT}") + converts("shot", "shot.{EXT}"),
        {"SHOT.{EXT}", "shot.{EXT}"}},
-      {"X.GLT and X.glt",
+      {"X.GLT and X.Glt",
        [](const TempFolder& folder) {
          folder.write("X.GLT", standard_capture());
-         folder.write("X.glt", other_capture());
+         folder.write("X.Glt", other_capture());
        },
        "X",
        converts("X.GLT", "X.{EXT}") +
-           refused("X.glt", "X.{EXT}", "The picture {}/X.{EXT} " + made_before),
+           refused("X.Glt", "X.{EXT}", "The picture {}/X.{EXT} " + made_before),
        {"X.{EXT}"}},
       {"capture behind a link at the picture's name",
        [](const TempFolder& folder) {
@@ -793,6 +795,9 @@ std::string on_system(std::string text, const std::string& folder,
   for (std::size_t at; (at = text.find("{name}")) != std::string::npos;) text.replace(at, 6, name);
   for (std::size_t at; (at = text.find("{EXT}")) != std::string::npos;)
     text.replace(at, 5, program.extension);
+  std::string lower = program.extension;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (std::size_t at; (at = text.find("{ext}")) != std::string::npos;) text.replace(at, 5, lower);
   if (text.find("{}/") == std::string::npos) return text;
 #ifdef _WIN32
   std::replace(text.begin(), text.end(), '/', '\\');
@@ -1232,6 +1237,41 @@ std::vector<CommandLine> command_lines() {
        {},
        0,
        {"a.{EXT}"}},
+      // The picture's extension in the capture's case.
+      {"lower- and upper-case captures",
+       {"*.*"},
+       {"Y.GLT=capture", "w=capture", "x.glt=capture", "z.Glt=capture"},
+       fixed(plus(plus(converts("Y.GLT", "Y.{EXT}"), converts("w", "w.{EXT}")),
+                  plus(converts("x.glt", "x.{ext}"), converts("z.Glt", "z.{EXT}")))),
+       {},
+       0,
+       {"Y.{EXT}", "w.{EXT}", "x.{ext}", "z.{EXT}"}},
+      {"a capture at a lower-case picture's name",
+       {"x.glt"},
+       {"x.glt=capture", "x.{ext}=capture"},
+       fixed({"Converting {}/x.glt", "to {}/x.{ext}",
+              "The file {}/x.{ext} is a capture; it is not replaced."}),
+       {},
+       1},
+      {"an earlier lower-case picture is replaced",
+       {"x.glt"},
+       {"x.glt=capture", "x.{ext}"},
+       fixed(converts("x.glt", "x.{ext}")),
+       {},
+       0,
+       {"x.{ext}"}},
+      // Two names on POSIX systems; one on Windows, whose names ignore case.
+      {"a lower- and an upper-case picture of one name",
+       {"x.glt", "x."},
+       {"x.glt=capture", "x=capture"},
+       fixed(plus(converts("x.glt", "x.{ext}"),
+                  posix ? converts("x", "x.{EXT}")
+                        : Texts{"Converting {}/x", "to {}/x.{EXT}",
+                                "The picture {}/x.{EXT} was made from another capture in this run; "
+                                "it is not replaced."})),
+       {},
+       posix ? 0 : 1,
+       posix ? Texts{"x.{ext}", "x.{EXT}"} : Texts{"x.{ext}"}},
       {"*.* and an earlier picture",
        {"*.*"},
        {"a.GLT=capture", "a.{EXT}", "shots/"},
