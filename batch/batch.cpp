@@ -1,7 +1,9 @@
 #include "batch/batch.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <set>
+#include <vector>
 
 #include "batch/capture_info.hpp"
 #include "batch/capture_walk.hpp"
@@ -53,6 +55,7 @@ class Batch {
       : line_(line), program_(program), target_folder_(std::move(target_folder)) {}
 
   void convert_argument(const std::string& argument) {
+    if (argument == convert::standard_stream) return take({argument, ""});
     const std::optional<std::string> mask =
         platform::expand_path(search_mask(wildcard_of(argument)));
     if (!mask) {
@@ -70,9 +73,34 @@ class Batch {
 
   bool failed() const { return failed_; }
 
+  // -o: the one capture the arguments find, its picture to `output` ("-": standard output).
+  int convert_to_output(const std::string& output, const std::vector<std::string>& arguments) {
+    collecting_ = true;
+    for (const std::string& argument : arguments) convert_argument(argument);
+    collecting_ = false;
+    if (collected_.size() > 1) {
+      console_error_line("Option -o takes one capture, not " + std::to_string(collected_.size()) +
+                         "; see " + command_name(program_) + " --help");
+      return usage_status;
+    }
+    if (collected_.empty()) return some_file_failed_status;
+    const std::optional<std::string> picture =
+        output == convert::standard_stream ? output : platform::expand_path(output);
+    if (!picture) {
+      console_error_line("The current folder cannot be found.");
+      return some_file_failed_status;
+    }
+    convert_capture(collected_.front().name, *picture);
+    return failed_ ? some_file_failed_status : 0;
+  }
+
  private:
   void take(const FoundEntry& entry) {
     if (found_before(entry.name)) return;
+    if (collecting_) return collected_.push_back(entry);
+    if (entry.name == convert::standard_stream && !line_.info) {
+      return convert_capture(entry.name, entry.name);  // standard input to standard output
+    }
     const std::string folder = target_folder_.empty() ? "" : target_folder_ + entry.below;
     if (line_.info) {
       failed_ = !show_capture_info(program_, entry.name, folder) || failed_;
@@ -128,6 +156,8 @@ class Batch {
   std::set<std::string> seen_;  // names whose folder has no identity to give
   std::string made_;            // the last folders made below the target
   bool failed_ = false;
+  bool collecting_ = false;  // -o: the captures found are counted first
+  std::vector<FoundEntry> collected_;
 };
 
 // The -t folder as the pictures' full path, ending in a separator; nothing, with the line that
@@ -155,8 +185,18 @@ std::string search_mask(const std::string& argument) {
   return has_extension ? argument : argument + ".GLT";
 }
 
+// Whether the run puts a picture on standard output: "-o -", or "-" as a name without -o.
+bool picture_to_output(const CommandLine& line) {
+  if (line.help || line.version || line.info || !line.error.empty()) return false;
+  if (line.output) return *line.output == convert::standard_stream;
+  return std::find(line.names.begin(), line.names.end(), convert::standard_stream) !=
+         line.names.end();
+}
+
 int run(const std::vector<std::string>& arguments, const convert::Program& program) {
   const CommandLine line = read_command_line(arguments, program);
+  const bool to_output = picture_to_output(line);
+  if (to_output) platform::console_all_to_error();  // standard output carries the picture
   if (!line.quiet) show_banner(program);
   if (!line.error.empty()) {
     console_error_line(line.error);
@@ -172,6 +212,11 @@ int run(const std::vector<std::string>& arguments, const convert::Program& progr
     show_syntax(program);
     return usage_status;
   }
+  if (to_output && platform::console_is_terminal()) {  // as gzip refuses
+    console_error_line(
+        "The picture would go to a terminal; redirect standard output or use -o FILE.");
+    return usage_status;
+  }
   std::string target;
   if (line.target) {
     int status = 0;
@@ -180,6 +225,7 @@ int run(const std::vector<std::string>& arguments, const convert::Program& progr
     target = *folder;
   }
   Batch batch(line, program, target);
+  if (line.output && !line.info) return batch.convert_to_output(*line.output, line.names);
   for (const std::string& name : line.names) batch.convert_argument(name);
   return batch.failed() ? some_file_failed_status : 0;
 }

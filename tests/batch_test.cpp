@@ -727,6 +727,8 @@ std::vector<std::string> help_text(const ProgramUnderTest& program) {
   std::vector<std::string> text = syntax_text(program);
   for (const char* line : {
            " -t DIR, --target-directory=DIR  Write the pictures into the folder DIR.",
+           " -o FILE, --output=FILE          Write the one capture's picture to FILE (- for "
+           "standard output).",
            " -r, --recursive                 Look for the captures in every subfolder too.",
            " -q, --quiet                     Show only the files that went wrong.",
            " --info                          Describe each capture; convert nothing.",
@@ -1017,12 +1019,57 @@ std::vector<CommandLine> command_lines() {
        fixed({"{}/-h.GLT is not a Glimmet .GLT file !"}),
        {},
        1},
-      {"- alone is a name",
-       {"-"},
+      {"a file named - is reached by its path",
+       {"./-"},
        {"-.GLT"},
        fixed({"{}/-.GLT is not a Glimmet .GLT file !"}),
        {},
        1},
+      {"-o with two captures",
+       {"-o", "out.{EXT}", "a", "b"},
+       two_captures,
+       nothing,
+       {"Option -o takes one capture, not 2; see {name} --help"},
+       2},
+      {"-o with a wildcard that finds two",
+       {"*", "--output=out.{EXT}"},
+       two_captures,
+       nothing,
+       {"Option -o takes one capture, not 2; see {name} --help"},
+       2},
+      {"-o with no capture",
+       {"-o", "out.{EXT}", "nosuch"},
+       {},
+       nothing,
+       {"No file matches {}/nosuch.GLT."},
+       1},
+      {"-o FILE",
+       {"-o", "out.{EXT}", "a"},
+       {"a.GLT=capture"},
+       fixed(converts("a.GLT", "out.{EXT}")),
+       {},
+       0,
+       {"out.{EXT}"}},
+      {"--output=FILE into a folder, one capture found twice",
+       {"--output=sub/p.x", "a", "a.GLT"},
+       {"a.GLT=capture", "sub/"},
+       fixed(converts("a.GLT", "sub/p.x")),
+       {},
+       0,
+       {"sub/p.x"}},
+      {"-o onto a capture",
+       {"-o", "b.GLT", "a"},
+       {"a.GLT=capture", "b.GLT=capture"},
+       fixed({"Converting {}/a.GLT", "to {}/b.GLT",
+              "The file {}/b.GLT is a capture; it is not replaced."}),
+       {},
+       1},
+      {"-o without its value",
+       {"a", "-o"},
+       {"a.GLT=capture"},
+       nothing,
+       {"Option -o needs a file; see {name} --help"},
+       2},
       {"options after the names",
        {"a", "-q"},
        {"a.GLT=capture"},
@@ -1417,6 +1464,110 @@ std::vector<CommandLine> command_lines() {
                     {"work/WORK.{EXT}"}});
   }
   return rows;
+}
+
+// "-" reads the capture from standard input and writes its picture to standard output, byte for
+// byte the file a plain run makes; every line then goes to standard error, and none names a
+// file: standard input is "-". "-o -" puts a named capture's picture there.
+TEST(Batch, PipesCarryThePictureAndTheLinesGoToStandardError) {
+  const Bytes capture = standard_capture();
+  Bytes truncated = capture;
+  truncated.resize(100000);
+  struct Case {
+    const char* label;
+    std::vector<std::string> arguments;
+    std::optional<Bytes> input;
+    std::vector<std::string> err;  // after the banner, where there is one
+    int status;
+    bool picture;  // on standard output
+    bool banner = true;
+  } cases[] = {
+      {"- as the name", {"-"}, capture, {"Converting -", "to -", "{progress}"}, 0, true},
+      {"- quiet", {"-q", "-"}, capture, {}, 0, true, false},
+      {"- twice is one capture",
+       {"-", "-"},
+       capture,
+       {"Converting -", "to -", "{progress}"},
+       0,
+       true},
+      {"-o - and a file",
+       {"-o", "-", "a"},
+       std::nullopt,
+       {"Converting {}/a.GLT", "to -", "{progress}"},
+       0,
+       true},
+      {"- and -o -", {"--output=-", "-"}, capture, {"Converting -", "to -", "{progress}"}, 0, true},
+      {"- that is no capture",
+       {"-"},
+       Bytes{'h', 'i'},
+       {"- is not a Glimmet .GLT file !"},
+       1,
+       false},
+      {"- quiet and no capture",
+       {"-q", "-"},
+       Bytes{'h', 'i'},
+       {"- is not a Glimmet .GLT file !"},
+       1,
+       false,
+       false},
+      {"- empty", {"-"}, Bytes{}, {"- is not a Glimmet .GLT file !"}, 1, false},
+      {"- cut short, quiet",
+       {"-q", "-"},
+       truncated,
+       {"Converting -", "to -",
+        "Warning: the file - is truncated; the missing part is shown in colour 0.", "{done}"},
+       0,
+       false,
+       false},
+  };
+  for (const ProgramUnderTest* program : all_programs) {
+    const Bytes picture = standard_picture(*program);
+    TempFolder cut;  // the picture a plain run makes of the capture cut short
+    cut.write("C.GLT", truncated);
+    run_program(program->path, {"C"}, cut.path());
+    const Bytes cut_picture = cut.read(std::string("C.") + program->extension);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(program->label) + ": " + c.label);
+      TempFolder folder;
+      folder.write("a.GLT", capture);
+      RunOptions options;
+      if (c.input) options.input = std::string(c.input->begin(), c.input->end());
+      const RunResult run = run_program(program->path, c.arguments, folder.path(), options);
+      EXPECT_EQ(run.status, c.status);
+      EXPECT_EQ(run.err,
+                (c.banner ? banner(*program) : "") + console_text(c.err, folder.path(), *program));
+      const bool cut_short = c.input && c.input->size() == truncated.size();
+      const Bytes expected = c.picture ? picture : cut_short ? cut_picture : Bytes{};
+      EXPECT_TRUE(Bytes(run.out.begin(), run.out.end()) == expected)
+          << run.out.size() << " bytes on standard output";
+      EXPECT_EQ(folder.names(), (std::set<std::string>{"a.GLT"})) << "no file made";
+    }
+  }
+}
+
+// A picture is never written to a terminal: the run stops before reading anything, as gzip does.
+TEST(Batch, NoPictureToATerminal) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the tests give the Windows programs no console; the POSIX run tests this";
+#else
+  for (const ProgramUnderTest* program : all_programs) {
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"-"}, std::vector<std::string>{"-o", "-", "a"}}) {
+      TempFolder folder;
+      folder.write("a.GLT", standard_capture());
+      RunOptions options;
+      options.output_terminal = true;
+      options.input = std::string(1000, 'x');
+      const RunResult run = run_program(program->path, arguments, folder.path(), options);
+      EXPECT_EQ(run.status, 2);
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.err,
+                banner(*program) + lines({"The picture would go to a terminal; redirect standard "
+                                          "output or use -o FILE."}));
+      EXPECT_EQ(folder.names(), (std::set<std::string>{"a.GLT"}));
+    }
+  }
+#endif
 }
 
 TEST(Batch, CommandLines) {

@@ -19,7 +19,7 @@ using namespace testing_support;
 using Bytes = std::vector<std::uint8_t>;
 
 // The percentages the program shows, one a row, read back from its console output.
-std::vector<long> shown_percentages(const std::string& out) {
+[[maybe_unused]] std::vector<long> shown_percentages(const std::string& out) {
   const std::string after = "%\rCompressing : ";
   std::vector<long> shown;
   for (std::size_t at = out.find(after); at != std::string::npos; at = out.find(after, at + 1))
