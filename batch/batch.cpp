@@ -47,6 +47,19 @@ std::string wildcard_of(const std::string& argument) {
   return ends_in_separator(argument) ? argument + "*" : argument + platform::separator + "*";
 }
 
+// Under -r -t, a folder named as an argument keeps its own name below the target, as cp -r
+// does: "shots/a" puts its pictures in DIR/a/. "." and ".." have no name of their own, and a
+// wildcard's matches go directly in the target: nothing.
+std::string own_folder_of(const std::string& argument) {
+  std::string folder = argument;
+  while (ends_in_separator(folder) && folder.size() > 1) folder.pop_back();
+  const std::string name = folder.substr(platform::name_start(folder));
+  if (name.empty() || name == "." || name == ".." || !platform::system::is_folder(argument)) {
+    return "";
+  }
+  return name + platform::separator;
+}
+
 // One run over every argument: each file found is converted (or described) once, at its first
 // finding, and every failure is remembered for the exit status.
 class Batch {
@@ -63,8 +76,10 @@ class Batch {
       failed_ = true;
       return;
     }
-    const WalkResult walk =
-        walk_matches(*mask, line_.recursive, [this](const FoundEntry& entry) { take(entry); });
+    const std::string below = own_folder(argument);
+    const WalkResult walk = walk_matches(*mask, line_.recursive, [&](const FoundEntry& entry) {
+      take({entry.name, below + entry.below});
+    });
     if (walk.found == 0 && !walk.argument_unreadable) {
       console_error_line("No file matches " + platform::shown_name(*mask) + ".");
     }
@@ -72,6 +87,10 @@ class Batch {
   }
 
   bool failed() const { return failed_; }
+
+  std::string own_folder(const std::string& argument) const {
+    return line_.recursive && !target_folder_.empty() ? own_folder_of(argument) : "";
+  }
 
   // -o: the one capture the arguments find, its picture to `output` ("-": standard output).
   int convert_to_output(const std::string& output, const std::vector<std::string>& arguments) {
