@@ -1275,7 +1275,8 @@ std::vector<CommandLine> command_lines() {
       {"-r -t over ..",
        {"-r", "-t", "{}/out", "a/.."},
        {"z.GLT=capture", "a/", "out/"},
-       fixed(converts("a/../z.GLT", "out/z.{EXT}")),
+       // Windows resolves ".." on the text, POSIX systems leave it to the file system.
+       fixed(converts(posix ? "a/../z.GLT" : "z.GLT", "out/z.{EXT}")),
        {},
        0,
        {"out/z.{EXT}"}},
