@@ -789,6 +789,13 @@ Bytes capture_of(const std::string& kind) {
   return bytes;
 }
 
+// The program's extension in lower case: "gif".
+[[maybe_unused]] std::string lower(const ProgramUnderTest& program) {
+  std::string text = program.extension;
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
 // The folder's names written as the programs write them: {} and the separators of this system.
 std::string on_system(std::string text, const std::string& folder,
                       const ProgramUnderTest& program) {
@@ -1585,6 +1592,53 @@ TEST(Batch, PipesCarryThePictureAndTheLinesGoToStandardError) {
       EXPECT_EQ(folder.names(), (std::set<std::string>{"a.GLT"})) << "no file made";
     }
   }
+}
+
+// The locale changes nothing: names outside ASCII are matched, shown and written alike with LANG
+// unset, C, C.UTF-8 or any UTF-8 locale.
+TEST(Batch, AnyLocaleGivesTheSameRun) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the Windows programs take no locale from the environment; this suite runs "
+                  "under wine without LANG in scripts/test";
+#else
+  const std::vector<std::vector<std::string> > locales = {
+      {"-u", "LANG", "-u", "LC_ALL", "-u", "LC_CTYPE"},
+      {"-u", "LC_ALL", "-u", "LC_CTYPE", "LANG=C"},
+      {"-u", "LC_ALL", "LANG=C.UTF-8"},
+      {"LC_ALL=C"},
+      {"LC_ALL=C.UTF-8"}};
+  for (const ProgramUnderTest* program : all_programs) {
+    std::optional<RunResult> first;
+    for (const std::vector<std::string>& locale : locales) {
+      SCOPED_TRACE(std::string(program->label) + ": " + locale.back());
+      TempFolder folder;
+      folder.write("café.glt", standard_capture());
+      folder.write("ÉCRAN.GLT", standard_capture());
+      folder.write("ß.GLT", {'h', 'i'});
+      std::vector<std::string> arguments = locale;
+      arguments.insert(arguments.end(), {program->path, "-r", "CAF?", "écran", "*ß*", "nosuch"});
+      RunResult run = run_program("/usr/bin/env", arguments, folder.path());
+      for (std::string* text : {&run.out, &run.err}) {  // the folder's name differs from run to run
+        for (std::size_t at; (at = text->find(folder.path())) != std::string::npos;)
+          text->replace(at, folder.path().size(), "{}");
+      }
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(folder.names(),
+                (std::set<std::string>{"café.glt", "ÉCRAN.GLT", "ß.GLT",
+                                       std::string("café.") + lower(*program),
+                                       std::string("ÉCRAN.") + program->extension}));
+      if (!first) {
+        first = run;
+        EXPECT_NE(run.out.find("to {}/café." + lower(*program)), std::string::npos) << run.out;
+        EXPECT_EQ(run.err, lines({"{}/ß.GLT is not a Glimmet .GLT file !",
+                                  "No file matches {}/nosuch.GLT."}));
+      } else {
+        EXPECT_EQ(run.out, first->out);
+        EXPECT_EQ(run.err, first->err);
+      }
+    }
+  }
+#endif
 }
 
 // A picture is never written to a terminal: the run stops before reading anything, as gzip does.
