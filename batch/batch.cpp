@@ -77,9 +77,10 @@ class Batch {
       return;
     }
     const std::string below = own_folder(argument);
-    const WalkResult walk = walk_matches(*mask, line_.recursive, [&](const FoundEntry& entry) {
-      take({entry.name, below + entry.below});
-    });
+    const WalkResult walk =
+        walk_matches(*mask, line_.recursive, listings_, [&](const FoundEntry& entry) {
+          take({entry.name, below + entry.below});
+        });
     if (walk.found == 0 && !walk.argument_unreadable) {
       console_error_line("No file matches " + platform::shown_name(*mask) + ".");
     }
@@ -175,6 +176,7 @@ class Batch {
   std::set<std::string> seen_;  // names whose folder has no identity to give
   std::string made_;            // the last folders made below the target
   bool failed_ = false;
+  FolderListings listings_;  // every folder listed once in the run
   bool collecting_ = false;  // -o: the captures found are counted first
   std::vector<FoundEntry> collected_;
 };
