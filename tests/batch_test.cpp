@@ -1641,6 +1641,62 @@ TEST(Batch, AnyLocaleGivesTheSameRun) {
 #endif
 }
 
+// On a terminal the programs look as they always have: both streams on one terminal show the lines
+// in their order, the progress with its percentages, every line ended as the terminal ends it.
+TEST(Batch, OnATerminalTheBytesAreTodays) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the tests give the Windows programs no console; the POSIX run tests this";
+#else
+  for (const ProgramUnderTest* program : all_programs) {
+    for (const bool quiet : {false, true}) {
+      SCOPED_TRACE(std::string(program->label) + (quiet ? " -q" : ""));
+      TempFolder folder;
+      make_tree(folder, {"a.GLT=capture", "b.GLT", "c.GLT=truncated"}, *program);
+      RunOptions options;
+      options.output_terminal = options.error_on_terminal = true;
+      const RunResult run =
+          run_program(program->path,
+                      quiet ? std::vector<std::string>{"-q", "*"} : std::vector<std::string>{"*"},
+                      folder.path(), options);
+      EXPECT_EQ(run.status, 1);
+      const std::string progress = program->compresses ? compression_progress(204) : "";
+      const std::string quiet_progress = program->compresses ? "Compressing : Done.\r\n" : "";
+      const std::string c_lines =
+          on_terminal(console_text({"Converting {}/c.GLT", "to {}/c.{EXT}",
+                                    "Warning: the file {}/c.GLT is truncated; the missing part "
+                                    "is shown in colour 0."},
+                                   folder.path(), *program));
+      const std::string b_line = on_terminal(
+          console_text({"{}/b.GLT is not a Glimmet .GLT file !"}, folder.path(), *program));
+      if (quiet) {
+        EXPECT_EQ(run.out, b_line + c_lines + quiet_progress);
+      } else {
+        EXPECT_EQ(run.out, on_terminal(banner(*program) +
+                                       console_text({"Converting {}/a.GLT", "to {}/a.{EXT}"},
+                                                    folder.path(), *program)) +
+                               progress + b_line + c_lines + progress);
+      }
+      EXPECT_EQ(run.err, "");
+    }
+  }
+#endif
+}
+
+// --info reads standard input as well, and says what it holds on standard output.
+TEST(Batch, InfoReadsStandardInput) {
+  for (const ProgramUnderTest* program : all_programs) {
+    TempFolder folder;
+    RunOptions options;
+    const Bytes capture = standard_capture();
+    options.input = std::string(capture.begin(), capture.end());
+    const RunResult run = run_program(program->path, {"--info", "-"}, folder.path(), options);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out,
+              banner(*program) + lines({"-: 320x204, chained, version 1.0, 256 colours used"}));
+    EXPECT_EQ(run.err, "");
+  }
+}
+
 // A picture is never written to a terminal: the run stops before reading anything, as gzip does.
 TEST(Batch, NoPictureToATerminal) {
 #ifdef _WIN32

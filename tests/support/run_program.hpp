@@ -32,6 +32,7 @@ struct RunOptions {
   // Standard output is a pseudo-terminal, as in a terminal window; standard error stays a pipe.
   // POSIX only.
   bool output_terminal = false;
+  bool error_on_terminal = false;   // with output_terminal: standard error on it too
   bool no_argument_vector = false;  // started with argc == 0: neither its name nor the arguments
   int ignored_signal = 0;           // ignored when the program starts, as under nohup
   // Sent once, as soon as the temporary file of the picture `temporary_of` ("NAME~xxxxxx")

@@ -50,7 +50,7 @@ bool change_folder(const std::string& folder) {
                         int input) {
   if (input >= 0) ::dup2(input, 0);
   ::dup2(output, 1);
-  ::dup2(error, 2);
+  ::dup2(options.error_on_terminal ? output : error, 2);
   ::close(output);
   ::close(error);
   if (!change_folder(folder)) ::_exit(126);
