@@ -6,6 +6,8 @@
 #include "batch/capture_info.hpp"
 #include "batch/capture_walk.hpp"
 #include "batch/options.hpp"
+#include "convert/convert_file.hpp"
+#include "convert/picture_name.hpp"
 #include "platform/console.hpp"
 #include "platform/directory.hpp"
 #include "platform/shown_name.hpp"
@@ -20,13 +22,13 @@ using platform::console_line;
 constexpr int some_file_failed_status = 1;
 constexpr int usage_status = 2;
 
-void show_banner(const Program& program) {
+void show_banner(const convert::Program& program) {
   console_line(std::string(program.name).append(" v").append(program.version));
   console_line(program.purpose);
   console_line();
 }
 
-void show_syntax(const Program& program) {
+void show_syntax(const convert::Program& program) {
   console_line(std::string("Syntax : ").append(program.name).append(" <Source>"));
   console_line(" <Source> :  Wildcard of GLT files (extension not needed)");
   console_line();
@@ -47,7 +49,7 @@ std::string wildcard_of(const std::string& argument) {
 // finding, and every failure is remembered for the exit status.
 class Batch {
  public:
-  Batch(const CommandLine& line, const Program& program, std::string target_folder)
+  Batch(const CommandLine& line, const convert::Program& program, std::string target_folder)
       : line_(line), program_(program), target_folder_(std::move(target_folder)) {}
 
   void convert_argument(const std::string& argument) {
@@ -71,15 +73,13 @@ class Batch {
  private:
   void take(const FoundEntry& entry) {
     if (found_before(entry.name)) return;
-    capture::Settings settings = line_.settings;
-    settings.quiet = line_.quiet;
-    if (!target_folder_.empty()) settings.picture_folder = target_folder_ + entry.below;
+    const std::string folder = target_folder_.empty() ? "" : target_folder_ + entry.below;
     if (line_.info) {
-      failed_ =
-          !show_capture_info(entry.name, program_.opening, settings.picture_folder) || failed_;
+      failed_ = !show_capture_info(program_, entry.name, folder) || failed_;
     } else {
       if (!entry.below.empty() && !target_folder_.empty()) make_folders(entry.below);
-      convert(entry.name, settings);
+      convert_capture(entry.name,
+                      convert::picture_name_for(entry.name, program_.extension, folder));
     }
     platform::console_flush();
   }
@@ -97,14 +97,16 @@ class Batch {
   }
 
   // A quiet run shows a capture's lines only when its picture is not what it should be.
-  void convert(const std::string& name, const capture::Settings& settings) {
+  void convert_capture(const std::string& name, const std::string& picture) {
     if (line_.quiet) platform::console_hold();
-    const capture::Outcome outcome = program_.convert(name, settings);
+    const convert::Job job{name, picture, line_.encoder ? line_.encoder : program_.encoder,
+                           line_.quiet};
+    const convert::Outcome outcome = convert::convert_file(program_, job);
     if (line_.quiet) {
       const std::string lines = platform::console_end_hold();
-      if (outcome != capture::Outcome::converted) platform::console_write(lines);
+      if (outcome != convert::Outcome::converted) platform::console_write(lines);
     }
-    failed_ = failed_ || outcome == capture::Outcome::not_converted;
+    failed_ = failed_ || outcome == convert::Outcome::not_converted;
   }
 
   // The folders of the target that mirror `below`, made where missing. One that cannot be made
@@ -118,7 +120,7 @@ class Batch {
   }
 
   const CommandLine& line_;
-  const Program& program_;
+  const convert::Program& program_;
   const std::string target_folder_;  // ends in a separator; empty: pictures beside captures
   std::set<std::pair<platform::system::Identity, std::string>> seen_entries_;
   std::set<std::string> seen_;  // names whose folder has no identity to give
@@ -151,7 +153,7 @@ std::string search_mask(const std::string& argument) {
   return has_extension ? argument : argument + ".GLT";
 }
 
-int run(const std::vector<std::string>& arguments, const Program& program) {
+int run(const std::vector<std::string>& arguments, const convert::Program& program) {
   const CommandLine line = read_command_line(arguments, program);
   if (!line.quiet) show_banner(program);
   if (!line.error.empty()) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "batch/program.hpp"
+#include "convert/program.hpp"
 
 namespace batch {
 
@@ -16,6 +16,6 @@ namespace batch {
 std::string search_mask(const std::string& argument);
 
 // `arguments` are those after the program's name.
-int run(const std::vector<std::string>& arguments, const Program& program);
+int run(const std::vector<std::string>& arguments, const convert::Program& program);
 
 }  // namespace batch

@@ -1,37 +1,20 @@
 #include "batch/capture_info.hpp"
 
 #include <array>
-#include <string_view>
 #include <vector>
 
+#include "convert/convert.hpp"
+#include "convert/picture_file.hpp"
+#include "convert/picture_name.hpp"
 #include "platform/console.hpp"
 #include "platform/shown_name.hpp"
 
 namespace batch {
 namespace {
 
-// The first line of a refusal among the lines the opening sequence wrote: those that name the
-// capture and its picture ("Converting", "to") come before it when the file got that far.
-std::string first_refusal(std::string_view lines) {
-  auto next_line = [&lines] {
-    const std::size_t end = lines.find("\r\n");
-    const std::string_view line = lines.substr(0, end);
-    lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 2);
-    return line;
-  };
-  std::string_view line = next_line();
-  if (line.starts_with("Converting ")) {
-    next_line();  // "to ..."
-    line = next_line();
-  }
-  return std::string(line);
-}
-
 std::string layout_name(const capture::Capture& capture) {
-  if (capture.layout() == capture::Layout::chained) return "chained";
-  // Odd/Even addressing on (Memory Mode bit 2 clear) and no chain 4, as text modes have it.
-  const bool text_mode = (capture.registers().memory_mode() & 0x0C) == 0;
-  return text_mode ? "unchained (text mode)" : "unchained";
+  if (capture.layout == capture::Layout::chained) return "chained";
+  return capture::text_mode(capture.registers) ? "unchained (text mode)" : "unchained";
 }
 
 unsigned colours_used(const capture::Picture& picture) {
@@ -47,35 +30,36 @@ unsigned colours_used(const capture::Picture& picture) {
   return count;
 }
 
-std::string description(const capture::Capture& capture, unsigned colours) {
-  const capture::Geometry size = capture.geometry();
+std::string description(const capture::Capture& capture) {
+  const capture::Geometry size = capture.geometry;
+  const unsigned colours = colours_used(capture.picture());
   std::string text = std::to_string(size.width) + "x" + std::to_string(size.height) + ", " +
-                     layout_name(capture) + ", version " + std::to_string(capture.version() >> 8) +
-                     "." + std::to_string(capture.version() & 0xFF) + ", " +
-                     std::to_string(colours) + (colours == 1 ? " colour used" : " colours used");
-  return capture.truncated() ? text + ", truncated" : text;
+                     layout_name(capture) + ", version " + std::to_string(capture.version >> 8) +
+                     "." + std::to_string(capture.version & 0xFF) + ", " + std::to_string(colours) +
+                     (colours == 1 ? " colour used" : " colours used");
+  return capture.short_file ? text + ", truncated" : text;
 }
 
 }  // namespace
 
-bool show_capture_info(const std::string& name, const capture::OpeningTexts& texts,
+bool show_capture_info(const convert::Program& program, const std::string& name,
                        const std::string& picture_folder) {
-  capture::Capture capture(name, picture_folder);
-  platform::console_hold();  // the conversion's own lines are not shown, only read
-  bool taken = capture.examine(texts);
-  unsigned colours = 0;
-  if (taken) {
-    capture.read_colour_table();
-    const capture::PlaneStore planes = capture.read_planes();
-    taken = capture.read_in_full();
-    if (taken)
-      colours = colours_used(capture::Picture(capture.layout(), capture.geometry(), planes));
+  const platform::FileBytes file = platform::read_file(name, capture::complete_size);
+  const std::string picture = convert::picture_name_for(name, program.extension, picture_folder);
+  convert::PictureFile destination(name, picture);
+  convert::Examination found = convert::examine(file, destination);
+  if (found.refusal == convert::Refusal::none && file.broken_before(capture::complete_size)) {
+    found.refusal = convert::Refusal::cannot_read;  // in the colour table or the planes
   }
-  const std::string lines = platform::console_end_hold();
-  const std::string shown = platform::shown_name(name) + ": ";
-  platform::console_line(
-      shown + (taken ? description(capture, colours) : "refused: " + first_refusal(lines)));
-  return taken;
+  const std::string shown = platform::shown_name(name);
+  if (found.refusal == convert::Refusal::none) {
+    platform::console_line(shown + ": " + description(found.capture));
+    return true;
+  }
+  const std::vector<std::string> lines =
+      convert::refusal_lines(found.refusal, {shown, platform::shown_name(picture)}, program);
+  platform::console_line(shown + ": refused: " + lines.front());
+  return false;
 }
 
 }  // namespace batch

@@ -1,9 +1,20 @@
-// The program glt2bmp: its texts and its per-file conversion, for the batch driver.
-#include "batch/program.hpp"
-#include "bmp/bmp_conversion.hpp"
+// The program glt2bmp's row.
+#include "batch/program_rows.hpp"
+#include "bmp/bmp_writer.hpp"
 
-const batch::Program batch::this_program{
-    bmp::program_name, GLT_VERSION,
-    GLT_PURPOSE,       " Will create one ore more .BMP files for each of the GLT files.",
-    bmp::convert_bmp,  bmp::opening_texts,
+namespace {
+constexpr std::string_view unsupported[] = {"This video mode is not (yet) supported !"};
+}  // namespace
+
+const convert::Program batch::glt2bmp{
+    .name = "GLT2BMP",
+    .version = GLT_VERSION,
+    .purpose = "Turns VGA screen captures into 8-bit BMP pictures.",
+    .will_create = " Will create one ore more .BMP files for each of the GLT files.",
+    .extension = "BMP",
+    .media_type = "image/bmp",
+    .unsupported = unsupported,
+    .encoder = bmp::write_bmp,
+    .shows_progress = false,
+    .file_before_planes = true,
 };

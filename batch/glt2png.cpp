@@ -1,20 +1,25 @@
-// The program glt2png: its texts, its per-file conversion and its option --smallest, for the
-// batch driver.
-#include "batch/program.hpp"
-#include "png/png_conversion.hpp"
+// The program glt2png's row, with its option --smallest.
+#include "batch/program_rows.hpp"
+#include "png/png_writer.hpp"
 
 namespace {
-
-constexpr batch::ProgramOption png_options[] = {
+constexpr std::string_view unsupported[] = {"This video mode is not (yet) supported !"};
+constexpr convert::ProgramOption options[] = {
     {"--smallest", "Spend more time for the smallest file that keeps the indices.",
-     &capture::Settings::smallest},
+     png::write_smallest_png},
 };
-
 }  // namespace
 
-const batch::Program batch::this_program{
-    png::program_name, GLT_VERSION,
-    GLT_PURPOSE,       " Will create one .PNG file for each of the .GLT files.",
-    png::convert_png,  png::opening_texts,
-    png_options,
+const convert::Program batch::glt2png{
+    .name = "GLT2PNG",
+    .version = GLT_VERSION,
+    .purpose = "Turns VGA screen captures into palette PNG pictures.",
+    .will_create = " Will create one .PNG file for each of the .GLT files.",
+    .extension = "PNG",
+    .media_type = "image/png",
+    .unsupported = unsupported,
+    .encoder = png::write_png,
+    .shows_progress = true,
+    .file_before_planes = false,
+    .options = options,
 };

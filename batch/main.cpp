@@ -1,4 +1,6 @@
+// One converter: GLT_PROGRAM names its row (glt2gif, glt2bmp or glt2png).
 #include "batch/batch.hpp"
+#include "batch/program_rows.hpp"
 #include "platform/memory.hpp"
 #include "platform/process.hpp"
 
@@ -8,5 +10,5 @@ int main(int argc, char** argv) {
   platform::ignore_lost_output();
   platform::prepare_console();
   platform::stop_on_failed_new();
-  return batch::run(platform::arguments(argc, argv), batch::this_program);
+  return batch::run(platform::arguments(argc, argv), batch::GLT_PROGRAM);
 }

@@ -38,7 +38,7 @@ std::string help_line(std::string_view forms, std::string_view help) {
 
 class Reader {
  public:
-  Reader(const std::vector<std::string>& arguments, const Program& program)
+  Reader(const std::vector<std::string>& arguments, const convert::Program& program)
       : arguments_(arguments), program_(program) {}
 
   CommandLine read() {
@@ -96,10 +96,10 @@ class Reader {
     for (const Option& option : common_options) {
       if (option.name == name) return apply(option, name, value);
     }
-    for (const ProgramOption& option : program_.options) {
+    for (const convert::ProgramOption& option : program_.options) {
       if (option.name != name) continue;
       if (value) return fail("Option " + std::string(name) + " takes no value");
-      line_.settings.*option.setting = true;
+      line_.encoder = option.encoder;
       return;
     }
     unknown(name);
@@ -134,27 +134,28 @@ class Reader {
   }
 
   const std::vector<std::string>& arguments_;
-  const Program& program_;
+  const convert::Program& program_;
   std::size_t next_ = 0;
   CommandLine line_;
 };
 
 }  // namespace
 
-CommandLine read_command_line(const std::vector<std::string>& arguments, const Program& program) {
+CommandLine read_command_line(const std::vector<std::string>& arguments,
+                              const convert::Program& program) {
   return Reader(arguments, program).read();
 }
 
-std::vector<std::string> option_lines(const Program& program) {
+std::vector<std::string> option_lines(const convert::Program& program) {
   std::vector<std::string> lines;
   for (const Option& option : common_options) lines.push_back(help_line(option.forms, option.help));
-  for (const ProgramOption& option : program.options) {
+  for (const convert::ProgramOption& option : program.options) {
     lines.push_back(help_line(option.name, option.help));
   }
   return lines;
 }
 
-std::string command_name(const Program& program) {
+std::string command_name(const convert::Program& program) {
   std::string name(program.name);
   for (char& c : name) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');

@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "batch/program.hpp"
-#include "capture/conversion.hpp"
+#include "convert/program.hpp"
 
 namespace batch {
 
@@ -20,19 +19,20 @@ struct CommandLine {
   bool recursive = false;
   bool quiet = false;
   bool info = false;
-  capture::Settings settings;  // with the program's own options turned on
+  convert::Encoder encoder = nullptr;  // chosen by one of the program's own options
   // The line for standard error when the command line cannot be used: "Unknown option -x; see
   // glt2gif --help", "Option -t needs a folder; see ...", "Option --quiet takes no value; see ...",
   // "Option --version stands alone; see ..."; empty when it can.
   std::string error;
 };
 
-CommandLine read_command_line(const std::vector<std::string>& arguments, const Program& program);
+CommandLine read_command_line(const std::vector<std::string>& arguments,
+                              const convert::Program& program);
 
 // The lines --help adds after the syntax text, one per option.
-std::vector<std::string> option_lines(const Program& program);
+std::vector<std::string> option_lines(const convert::Program& program);
 
 // The program's name as it is typed on POSIX systems: "glt2gif".
-std::string command_name(const Program& program);
+std::string command_name(const convert::Program& program);
 
 }  // namespace batch

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "bmp/bmp_conversion.hpp"
-#include "gif/gif_conversion.hpp"
-#include "png/png_conversion.hpp"
+#include "batch/program_rows.hpp"
+#include "convert/convert_file.hpp"
+#include "convert/picture_name.hpp"
 
 namespace {
 
@@ -23,11 +23,12 @@ struct Times {
   double median, best;
 };
 
-Times milliseconds(capture::Conversion convert, const std::vector<std::string>& copies) {
+Times milliseconds(const convert::Program& program, const std::vector<std::string>& copies) {
   std::vector<double> times;
   for (const std::string& copy : copies) {
     const auto start = std::chrono::steady_clock::now();
-    convert(copy, {});
+    const std::string picture = convert::picture_name_for(copy, program.extension);
+    convert::convert_file(program, {copy, picture, program.encoder});
     const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
     if (&copy != &copies.front()) times.push_back(took.count());
   }
@@ -50,9 +51,9 @@ int main(int argc, char** argv) {
     std::filesystem::copy_file(capture, copies.back(),
                                std::filesystem::copy_options::overwrite_existing);
   }
-  const Times gif = milliseconds(gif::convert_gif, copies);
-  const Times bmp = milliseconds(bmp::convert_bmp, copies);
-  const Times png = milliseconds(png::convert_png, copies);
+  const Times gif = milliseconds(batch::glt2gif, copies);
+  const Times bmp = milliseconds(batch::glt2bmp, copies);
+  const Times png = milliseconds(batch::glt2png, copies);
   for (const std::string& copy : copies) std::filesystem::remove(copy);
   std::fprintf(stderr, "GLT2GIF %.3f %.3f\nGLT2BMP %.3f %.3f\nGLT2PNG %.3f %.3f\n", gif.median,
                gif.best, bmp.median, bmp.best, png.median, png.best);

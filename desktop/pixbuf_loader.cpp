@@ -1,6 +1,6 @@
 // The GdkPixbuf loader for VGA screen captures (image/x-glt): every program over GdkPixbuf (Eye of
 // GNOME, gThumb, gdk-pixbuf-thumbnailer and with it the file managers' thumbnails) opens a capture
-// with the pixels the converters write. A thin skin over capture::picture_from_bytes(): the bytes
+// with the pixels the converters write. A thin skin over capture::read_capture(): the bytes
 // are gathered as they come, up to a whole capture, and the picture is made once they are all in.
 // The module exports fill_info and fill_vtable alone (pixbuf_loader.map).
 #define GDK_PIXBUF_ENABLE_BACKEND
@@ -11,12 +11,12 @@
 #include <cstring>
 #include <string>
 
-#include "capture/capture_file.hpp"
-#include "capture/picture_from_bytes.hpp"
+#include "capture/read_capture.hpp"
+#include "convert/messages.hpp"
 
 namespace {
 
-using capture::Refusal;
+using capture::Verdict;
 
 struct Load {
   GdkPixbufModuleSizeFunc size_func;
@@ -29,21 +29,21 @@ struct Load {
   std::uint8_t bytes[capture::complete_size];
 };
 
-GdkPixbufError error_code(Refusal refusal) {
-  switch (refusal) {
-    case Refusal::newer_version:
-    case Refusal::unsupported_layout:
+GdkPixbufError error_code(Verdict verdict) {
+  switch (verdict) {
+    case Verdict::newer_version:
+    case Verdict::unsupported_layout:
       return GDK_PIXBUF_ERROR_UNKNOWN_TYPE;
-    case Refusal::out_of_memory:
+    case Verdict::out_of_memory:
       return GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY;
     default:
       return GDK_PIXBUF_ERROR_CORRUPT_IMAGE;
   }
 }
 
-gboolean refuse(Refusal refusal, GError** error) {
-  const std::string text = "The capture " + std::string(capture::refusal_text(refusal));
-  g_set_error_literal(error, GDK_PIXBUF_ERROR, error_code(refusal), text.c_str());
+gboolean refuse(Verdict verdict, GError** error) {
+  const std::string text = "The capture " + std::string(convert::verdict_words(verdict));
+  g_set_error_literal(error, GDK_PIXBUF_ERROR, error_code(verdict), text.c_str());
   return FALSE;
 }
 
@@ -52,42 +52,39 @@ gboolean refuse(Refusal refusal, GError** error) {
 // A refused capture is done with: the loader closes it without a second error.
 gboolean tell_size(Load& load, GError** error) {
   load.sized = true;
-  Refusal verdict = capture::judge_header(std::span<const std::uint8_t, 4>(load.bytes, 4));
-  capture::Registers registers;
-  std::copy_n(load.bytes + capture::header_size, registers.bytes.size(), registers.bytes.begin());
-  capture::Shape shape;
-  if (verdict == Refusal::none) verdict = capture::judge_registers(registers, shape);
-  if (verdict != Refusal::none) {
+  const capture::Capture found = capture::examine_capture({load.bytes, load.held});
+  if (found.verdict != Verdict::picture) {
     load.stopped = true;
-    return refuse(verdict, error);
+    return refuse(found.verdict, error);
   }
-  int width = shape.geometry.width, height = shape.geometry.height;
+  int width = found.geometry.width, height = found.geometry.height;
   if (load.size_func != nullptr) load.size_func(&width, &height, load.user_data);
   if (width == 0 || height == 0) load.stopped = true;
   return TRUE;
 }
 
 // The colour indices through the capture's 256 colours into RGB rows.
-void paint(GdkPixbuf* pixbuf, const capture::MemoryPicture& picture) {
-  const capture::Geometry size = picture.shape.geometry;
+void paint(GdkPixbuf* pixbuf, const capture::Capture& found, const std::uint8_t* index) {
+  const capture::Geometry size = found.geometry;
+  const auto rgb = capture::rgb_bytes(found.colours);
   guchar* pixels = gdk_pixbuf_get_pixels(pixbuf);
   const int stride = gdk_pixbuf_get_rowstride(pixbuf);
-  const std::uint8_t* index = picture.indices.get();
   for (unsigned y = 0; y < size.height; ++y) {
     guchar* out = pixels + std::size_t(y) * stride;
-    for (unsigned x = 0; x < size.width; ++x, out += 3)
-      std::memcpy(out, &picture.rgb[3 * *index++], 3);
+    for (unsigned x = 0; x < size.width; ++x, out += 3) std::memcpy(out, &rgb[3 * *index++], 3);
   }
 }
 
 gboolean make_picture(Load& load, GError** error) {
   load.stopped = true;
-  const capture::MemoryPicture picture = capture::picture_from_bytes({load.bytes, load.held});
-  if (picture.refusal != Refusal::none) return refuse(picture.refusal, error);
-  const capture::Geometry size = picture.shape.geometry;
+  const capture::Capture found = capture::read_capture({load.bytes, load.held});
+  if (found.verdict != Verdict::picture) return refuse(found.verdict, error);
+  const capture::Pixels indices = capture::picture_indices(found);
+  if (!indices) return refuse(Verdict::out_of_memory, error);
+  const capture::Geometry size = found.geometry;
   GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, size.width, size.height);
-  if (pixbuf == nullptr) return refuse(Refusal::out_of_memory, error);
-  paint(pixbuf, picture);
+  if (pixbuf == nullptr) return refuse(Verdict::out_of_memory, error);
+  paint(pixbuf, found, indices.get());
   if (load.prepared_func != nullptr) load.prepared_func(pixbuf, nullptr, load.user_data);
   if (load.updated_func != nullptr) {
     load.updated_func(pixbuf, 0, 0, size.width, size.height, load.user_data);
@@ -100,7 +97,7 @@ gpointer begin_load(GdkPixbufModuleSizeFunc size_func, GdkPixbufModulePreparedFu
                     GdkPixbufModuleUpdatedFunc updated_func, gpointer user_data, GError** error) {
   auto* load = static_cast<Load*>(g_try_malloc(sizeof(Load)));
   if (load == nullptr) {
-    refuse(Refusal::out_of_memory, error);
+    refuse(Verdict::out_of_memory, error);
     return nullptr;
   }
   load->size_func = size_func;

@@ -1,6 +1,6 @@
 // The Qt 5 image plugin for VGA screen captures: QImageReader, and with it KDE's thumbnailer and
 // every Qt viewer, reads a capture by its content (or the format "glt") as an 8-bit indexed image
-// with the converters' pixels and colours. A thin skin over capture::picture_from_bytes(); the
+// with the converters' pixels and colours. A thin skin over capture::read_capture(); the
 // plugin exports Qt's plugin entry alone (qt_image_plugin.map).
 #include <QIODevice>
 #include <QImage>
@@ -11,12 +11,11 @@
 #include <QVector>
 #include <cstring>
 
-#include "capture/capture_file.hpp"
-#include "capture/picture_from_bytes.hpp"
+#include "capture/read_capture.hpp"
 
 namespace {
 
-using capture::Refusal;
+using capture::Verdict;
 
 std::span<const std::uint8_t> bytes_of(const QByteArray& bytes) {
   return {reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())};
@@ -27,7 +26,7 @@ bool holds_capture(QIODevice* device) {
   if (device == nullptr) return false;
   const QByteArray header = device->peek(capture::header_size);
   if (header.size() != int(capture::header_size)) return false;
-  return capture::judge_header(bytes_of(header).first<4>()) == Refusal::none;
+  return capture::header_accepted(capture::examine_capture(bytes_of(header)).verdict);
 }
 
 class CaptureHandler : public QImageIOHandler {
@@ -40,20 +39,17 @@ class CaptureHandler : public QImageIOHandler {
 
   bool read(QImage* image) override {
     const QByteArray bytes = device()->read(capture::complete_size);
-    const capture::MemoryPicture picture = capture::picture_from_bytes(bytes_of(bytes));
-    if (picture.refusal != Refusal::none) return false;
-    const capture::Geometry size = picture.shape.geometry;
+    const capture::Capture found = capture::read_capture(bytes_of(bytes));
+    if (found.verdict != Verdict::picture) return false;
+    const capture::Geometry size = found.geometry;
     QImage indexed(size.width, size.height, QImage::Format_Indexed8);
     if (indexed.isNull()) return false;
+    const auto rgb = capture::rgb_bytes(found.colours);
     QVector<QRgb> colours(256);
-    for (int i = 0; i < 256; ++i) {
-      colours[i] = qRgb(picture.rgb[3 * i], picture.rgb[3 * i + 1], picture.rgb[3 * i + 2]);
-    }
+    for (int i = 0; i < 256; ++i) colours[i] = qRgb(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
     indexed.setColorTable(colours);
-    for (int y = 0; y < size.height; ++y) {
-      std::memcpy(indexed.scanLine(y), picture.indices.get() + std::size_t(y) * size.width,
-                  size.width);
-    }
+    const capture::Picture picture = found.picture();
+    for (int y = 0; y < size.height; ++y) picture.row(std::uint16_t(y), indexed.scanLine(y));
     *image = indexed;
     return true;
   }
@@ -63,13 +59,9 @@ class CaptureHandler : public QImageIOHandler {
     if (option != Size || device() == nullptr) return {};
     const QByteArray start = device()->peek(capture::registers_end);
     if (start.size() != int(capture::registers_end)) return {};
-    if (capture::judge_header(bytes_of(start).first<4>()) != Refusal::none) return {};
-    capture::Registers registers;
-    std::memcpy(registers.bytes.data(), start.constData() + capture::header_size,
-                registers.bytes.size());
-    capture::Shape shape;
-    if (capture::judge_registers(registers, shape) != Refusal::none) return {};
-    return QSize(shape.geometry.width, shape.geometry.height);
+    const capture::Capture found = capture::examine_capture(bytes_of(start));
+    if (found.verdict != Verdict::picture) return {};
+    return QSize(found.geometry.width, found.geometry.height);
   }
   bool supportsOption(ImageOption option) const override { return option == Size; }
 };

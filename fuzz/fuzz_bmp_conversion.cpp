@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "bmp/bmp_conversion.hpp"
+#include "batch/program_rows.hpp"
 #include "tests/support/fuzz_workspace.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const fuzzing::Workspace workspace;
-  const auto [console, bmp] = workspace.convert(data, size, bmp::convert_bmp, "F.BMP");
+  const auto [console, bmp] = workspace.convert(data, size, batch::glt2bmp, "F.BMP");
   const auto image = fuzzing::well_formed(data, size);
   if (!fuzzing::well_formed_console(console)) std::abort();
   if (console.find("Could not write") != std::string::npos) std::abort();

@@ -1,25 +1,23 @@
-// Fuzz harness: any bytes as a capture file, through the opening checks, the colour table, the
-// plane store and every pixel fetch. A capture that must convert gives the fixture's pixels.
+// Fuzz harness: any bytes as a capture file, read once and examined as the programs examine it,
+// then every pixel fetched. A capture that must convert gives the fixture's pixels.
 #include <cstdint>
 #include <cstdlib>
 
-#include "capture/capture_file.hpp"
+#include "convert/convert.hpp"
+#include "convert/picture_file.hpp"
 #include "tests/support/fuzz_workspace.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const fuzzing::Workspace workspace;
-  static constexpr std::string_view unsupported[] = {"unsupported"};
-  static constexpr capture::OpeningTexts texts{"GLT2GIF", "GIF", unsupported};
   workspace.write("F.GLT", data, size);
-  workspace.capture_console();
-  capture::Capture capture(workspace.path("F.GLT"));
-  const bool opened = capture.examine(texts);
+  const platform::FileBytes file =
+      platform::read_file(workspace.path("F.GLT"), capture::complete_size);
+  convert::PictureFile destination(workspace.path("F.GLT"), workspace.path("F.GIF"));
+  const convert::Examination found = convert::examine(file, destination);
   const auto image = fuzzing::well_formed(data, size);
-  if (opened != image.has_value()) std::abort();
-  if (!opened) return 0;
-  capture.read_colour_table();
-  const capture::PlaneStore planes = capture.read_planes();
-  const capture::Picture picture(capture.layout(), capture.geometry(), planes);
+  if ((found.refusal == convert::Refusal::none) != image.has_value()) std::abort();
+  if (!image) return 0;
+  const capture::Picture picture = found.capture.picture();
   const std::vector<std::uint8_t> expected = fuzzing::expected_indices(*image);
   std::size_t at = 0;
   for (std::uint16_t y = 0; y < picture.geometry().height; ++y) {

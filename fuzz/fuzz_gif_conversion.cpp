@@ -4,13 +4,13 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "gif/gif_conversion.hpp"
+#include "batch/program_rows.hpp"
 #include "tests/support/decoders.hpp"
 #include "tests/support/fuzz_workspace.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const fuzzing::Workspace workspace;
-  const auto [console, gif] = workspace.convert(data, size, gif::convert_gif, "F.GIF");
+  const auto [console, gif] = workspace.convert(data, size, batch::glt2gif, "F.GIF");
   const auto image = fuzzing::well_formed(data, size);
   if (!fuzzing::well_formed_console(console)) std::abort();
   if (fuzzing::ends_in_done(console) != image.has_value()) std::abort();

@@ -4,13 +4,13 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "png/png_conversion.hpp"
+#include "batch/program_rows.hpp"
 #include "tests/support/decoders.hpp"
 #include "tests/support/fuzz_workspace.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const fuzzing::Workspace workspace;
-  const auto [console, png] = workspace.convert(data, size, png::convert_png, "F.PNG");
+  const auto [console, png] = workspace.convert(data, size, batch::glt2png, "F.PNG");
   const auto image = fuzzing::well_formed(data, size);
   if (!fuzzing::well_formed_console(console)) std::abort();
   if (fuzzing::ends_in_done(console) != image.has_value()) std::abort();

@@ -11,42 +11,25 @@
 
 namespace platform {
 
-InputFile::InputFile(const std::string& name)
-    : buffer_(obtain_block(stream_buffer_size)), handle_(system::open_for_reading(name)) {
-  if (handle_ == system::no_handle) {
-    failed_ = true;
-    return;
+FileBytes read_file(const std::string& name, std::size_t size) {
+  FileBytes file;
+  const system::Handle handle = system::open_for_reading(name);
+  if (handle == system::no_handle) return file;
+  file.opened = true;
+  const std::int64_t at_open = system::size(handle);
+  file.size = at_open < 0 ? 0 : static_cast<std::uint64_t>(at_open);
+  file.bytes = obtain_block(size);
+  file.asked = size;
+  while (file.held < size) {
+    const std::size_t part = std::min(size - file.held, stream_buffer_size);
+    const long got = system::read(handle, file.bytes.get() + file.held, part);
+    if (got > 0) file.held += static_cast<std::size_t>(got);
+    if (got < 0 || (got == 0 && file.held < file.size)) file.broken = true;
+    if (got <= 0) break;
   }
-  const std::int64_t size = system::size(handle_);
-  size_ = size < 0 ? 0 : static_cast<std::uint64_t>(size);
-}
-
-InputFile::~InputFile() {
-  if (handle_ != system::no_handle) system::close(handle_);
-}
-
-void InputFile::read(unsigned char* area, std::size_t count) {
-  while (count > 0 && !failed_) {
-    if (start_ == end_ && !refill()) break;
-    const std::size_t part = std::min(count, end_ - start_);
-    std::memcpy(area, buffer_.get() + start_, part);
-    start_ += part;
-    area += part;
-    count -= part;
-  }
-  if (count > 0) {
-    failed_ = true;
-    std::memset(area, 0, count);
-  }
-}
-
-bool InputFile::refill() {
-  const long got = system::read(handle_, buffer_.get(), stream_buffer_size);
-  start_ = 0;
-  end_ = got > 0 ? static_cast<std::size_t>(got) : 0;
-  delivered_ += end_;
-  if (got < 0 || (got == 0 && delivered_ < size_)) broken_ = true;
-  return end_ > 0;
+  system::close(handle);
+  std::memset(file.bytes.get() + file.held, 0, size - file.held);
+  return file;
 }
 
 namespace {
@@ -130,10 +113,6 @@ bool written_by_this_process(const std::string& name) {
   return !files.empty() && system::identity(name, file) && files.count(file) != 0;
 }
 
-void forget_written_files() {
-  std::set<system::Identity>().swap(written_files());
-}
-
 FileStart read_start(const std::string& name, std::size_t count) {
   FileStart start;
   const system::Handle handle = system::open_for_reading(name);
@@ -179,21 +158,6 @@ void OutputFile::write(const unsigned char* data, std::size_t size) {
 void OutputFile::drain() {
   if (!failed_ && fill_ > 0 && !system::write_all(handle_, buffer_.get(), fill_)) failed_ = true;
   fill_ = 0;
-}
-
-std::uint64_t OutputFile::size() {
-  drain();
-  const std::int64_t size = failed_ ? -1 : system::size(handle_);
-  if (size < 0) {
-    failed_ = true;
-    return 0;
-  }
-  return static_cast<std::uint64_t>(size);
-}
-
-void OutputFile::seek(std::uint64_t position) {
-  drain();
-  if (!failed_ && !system::seek(handle_, position)) failed_ = true;
 }
 
 // The picture's identity joins the written files before the rename, as that may allocate: once

@@ -1,19 +1,21 @@
-// Buffered file streams, each with a 64000-byte buffer.
+// Files as the converters use them.
 //
-// Reading: only regular files open. A read that the file cannot satisfy in full delivers what the
-// file holds and zeros for the rest, and sets the status; while the status is set every later read
-// delivers zeros. A file that was already that short when it was opened is simply short; one
-// whose read failed, or that ended before the size it had when opened (it shrank while read), is
-// broken as well.
+// Reading: a file is read once, whole, up to the size the caller asks, in pieces of 64000 bytes
+// straight into place. Only regular files open. What the file does not hold reads as zeros; a file
+// that was already that short when it was opened is simply short; one whose read failed, or that
+// ended before the size it had when opened (it shrank while read), is broken as well, and what
+// the reads delivered before the break is known, so that a caller can tell which sections of it
+// were whole.
 //
-// Writing: bytes go to a new temporary file beside the target and reach the target's name only
-// through commit(), after every byte has been written. Any failure sets the status, later writes
-// are ignored, and the temporary file is removed: an earlier file of the target's name is never
-// touched by a failed conversion. The new file takes the permission bits of the earlier one, its
-// group where the user may set it and its owner when the superuser runs the program; an earlier
-// file that the user may not write is not replaced (the stream fails at once), nor is a folder.
-// A link at the target's name is replaced by the new file. A file put at the target's name while
-// the stream was written, or changed there meanwhile, is never replaced.
+// Writing: bytes go to a new temporary file beside the target, through a 64000-byte buffer, and
+// reach the target's name only through commit(), after every byte has been written. Any failure
+// sets the status, later writes are ignored, and the temporary file is removed: an earlier file of
+// the target's name is never touched by a failed conversion. The new file takes the permission
+// bits of the earlier one, its group where the user may set it and its owner when the superuser
+// runs the program; an earlier file that the user may not write is not replaced (the stream fails
+// at once), nor is a folder. A link at the target's name is replaced by the new file. A file put
+// at the target's name while the stream was written, or changed there meanwhile, is never
+// replaced.
 #pragma once
 
 #include <cstddef>
@@ -30,27 +32,21 @@ namespace platform {
 
 constexpr std::size_t stream_buffer_size = 64000;
 
-class InputFile {
- public:
-  explicit InputFile(const std::string& name);
-  ~InputFile();
-  InputFile(const InputFile&) = delete;
-  InputFile& operator=(const InputFile&) = delete;
+// The first bytes of a file, as read_file() gives them.
+struct FileBytes {
+  bool opened = false;
+  std::uint64_t size = 0;  // when it was opened
+  std::size_t held = 0;    // what the reads delivered, at most the size asked for
+  bool broken = false;     // a read failed, or the file ended before `size`
+  Block bytes;             // `asked` of them, zeros past `held`
+  std::size_t asked = 0;
 
-  bool failed() const { return failed_; }
-  bool broken() const { return broken_; }
-  std::uint64_t size() const { return size_; }  // when it was opened
-  void read(unsigned char* area, std::size_t count);
-
- private:
-  bool refill();
-
-  Block buffer_;
-  system::Handle handle_;
-  std::uint64_t size_ = 0, delivered_ = 0;  // delivered_: bytes the system has given so far
-  std::size_t start_ = 0, end_ = 0;         // the unread part of the buffer
-  bool failed_ = false, broken_ = false;
+  // Whether the bytes before `end` are not all what the file holds: a read broke before them.
+  bool broken_before(std::size_t end) const { return broken && held < end; }
 };
+
+// The first `size` bytes of the regular file `name`; a block that cannot be had stops the process.
+FileBytes read_file(const std::string& name, std::size_t size);
 
 class OutputFile final : public ByteSink {
  public:
@@ -66,9 +62,6 @@ class OutputFile final : public ByteSink {
     if (fill_ == stream_buffer_size) drain();
     buffer_[fill_++] = byte;
   }
-  // Both write out what the buffer holds first.
-  std::uint64_t size();
-  void seek(std::uint64_t position);
   // Puts the finished file in place under the target's name; false if any step failed, in which
   // case nothing of this stream is left on disk.
   bool commit();
@@ -99,10 +92,6 @@ bool same_file(const std::string& a, const std::string& b);
 // True when the file at `name` (a link followed) is one that an OutputFile of this process has put
 // in place, by identity, not by name.
 bool written_by_this_process(const std::string& name);
-
-// Forgets the pictures put in place so far: a new run begins. The page makes each capture a run of
-// its own, so that what it remembers does not grow with the number of captures.
-void forget_written_files();
 
 // The first bytes of whatever lies at `name` (a link followed), read on a handle of its own, so
 // that no stream open on the same file is disturbed.

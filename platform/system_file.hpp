@@ -68,7 +68,6 @@ long read(Handle handle, unsigned char* area, std::size_t count);
 // The same from `position` on, whatever the handle's position.
 long read_at(Handle handle, std::uint64_t position, unsigned char* area, std::size_t count);
 bool write_all(Handle handle, const unsigned char* data, std::size_t size);
-bool seek(Handle handle, std::uint64_t position);
 std::int64_t size(Handle handle);  // -1 on error
 bool close(Handle handle);
 bool replace(const std::string& from, const std::string& to);

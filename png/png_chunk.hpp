@@ -1,5 +1,5 @@
 // One PNG chunk as the file holds it: the data's length, the type, the data, and the CRC-32 of
-// type and data (the file's layout is drawn in png_conversion.cpp).
+// type and data (the file's layout is drawn in png_writer.cpp).
 #pragma once
 
 #include <cstddef>

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "capture/compression_progress.hpp"
 #include "platform/byte_sink.hpp"
+#include "platform/progress.hpp"
 #include "png/idat_stream.hpp"
 #include "png/packed_rows.hpp"
 #include "png/row_filter.hpp"
@@ -27,14 +27,13 @@ std::vector<FilterType> every_row(const PackedRows& rows, FilterType type);
 // rows once, as one that compresses it once.
 class RowCount {
  public:
-  RowCount(unsigned height, unsigned passes, bool quiet)
-      : progress_(height, quiet), passes_(passes) {}
+  RowCount(unsigned passes, platform::Progress& progress) : progress_(progress), passes_(passes) {}
   void row_done() {
     if (++rows_ % passes_ == 0) progress_.row_done(rows_ / passes_ - 1);
   }
 
  private:
-  capture::CompressionProgress progress_;
+  platform::Progress& progress_;
   unsigned passes_;
   unsigned rows_ = 0;
 };

@@ -1,16 +1,12 @@
-// Names, layouts, geometry, the adapter's pixel addressing, and a capture that shrinks while it
-// is read.
+// Names, layouts, geometry, and the adapter's pixel addressing.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <random>
 
 #include "batch/batch.hpp"
-#include "capture/capture_file.hpp"
 #include "capture/video_memory.hpp"
-#include "platform/file_stream.hpp"
-#include "tests/support/folder_entries.hpp"
-#include "tests/support/temp_folder.hpp"
+#include "convert/picture_name.hpp"
 #include "tools/capture_builder.hpp"
 
 namespace {
@@ -35,7 +31,7 @@ TEST(OutputName, CutsAtTheLastDotOfTheFileNameOnly) {
       {"C:A", "C:A.GIF"},
 #endif
   };
-  for (const Case& c : cases) EXPECT_EQ(capture::picture_name_for(c.capture, "GIF"), c.output);
+  for (const Case& c : cases) EXPECT_EQ(convert::picture_name_for(c.capture, "GIF"), c.output);
 }
 
 TEST(SearchMask, AddsTheDefaultExtensionToALastComponentWithoutDot) {
@@ -94,40 +90,9 @@ TEST(Locate, FollowsTheAdaptersAddressing) {
   }
 }
 
-// Another process shortens the capture after it has been opened: the read that meets the new end
-// is noticed, and no picture may be made of what it gave. On Windows the capture is open without
-// write sharing, so nothing can shorten it while it is read.
-TEST(Capture, ShortenedWhileReadIsNotReadInFull) {
-  static constexpr std::string_view unsupported[] = {"unsupported"};
-  static constexpr capture::OpeningTexts texts{"GLT2GIF", "GIF", unsupported};
-  testing_support::TempFolder folder;
-  folder.write("A.GLT", fixture::CaptureImage(fixture::chained_mode, 40).file_bytes());
-  const std::string name = folder / "A.GLT";
-  testing::internal::CaptureStdout();
-  capture::Capture capture(name);
-  const bool accepted = capture.examine(texts);
-  std::error_code refused;
-  std::filesystem::resize_file(testing_support::native_path(name), 100000, refused);
-  capture.read_colour_table();
-  { const capture::PlaneStore planes = capture.read_planes(); }
-  const bool in_full = capture.read_in_full();
-  EXPECT_EQ(capture.read_in_full(), in_full) << "asked again, the same answer and no new line";
-  const std::string console = testing::internal::GetCapturedStdout();
-  ASSERT_TRUE(accepted);
-  const std::string opening = "Converting " + name + "\r\nto " + folder / "A.GIF" + "\r\n";
-#ifdef _WIN32
-  EXPECT_TRUE(refused) << "the capture was shortened while open for reading";
-  EXPECT_TRUE(in_full);
-  EXPECT_EQ(console, opening);
-#else
-  ASSERT_FALSE(refused) << refused.message();
-  EXPECT_FALSE(in_full);
-  EXPECT_EQ(console, opening + "Could not read " + name + "\r\n");
-#endif
-}
-
 // Whole rows against the fixture builder's own addressing, over planes of random bytes: rows that
-// cross from one 32 KB half to the next, and unchained rows that wrap past offset 65535.
+// cross from one 16 KB quarter of the chain-4 addresses to the next, and unchained rows that wrap
+// past offset 65535.
 TEST(PictureRow, HoldsThePixelsTheAdapterAddresses) {
   const struct {
     std::uint8_t memory_mode, line_offset;
@@ -136,17 +101,14 @@ TEST(PictureRow, HoldsThePixelsTheAdapterAddresses) {
                {fixture::unchained_mode, 1},  {fixture::unchained_mode, 255},
                {fixture::unchained_mode, 96}, {fixture::text_mode, 80}};
   std::mt19937 random(3);
-  testing_support::TempFolder folder;
   for (const auto& c : cases) {
     fixture::CaptureImage image(c.memory_mode, c.line_offset);
     for (std::uint8_t& byte : image.planes) byte = static_cast<std::uint8_t>(random());
-    folder.write("planes", image.planes);
-    platform::InputFile input(folder / "planes");
-    const capture::PlaneStore planes(input);
     capture::Registers registers;
     std::copy(image.registers.begin(), image.registers.end(), registers.bytes.begin());
     const Layout layout = capture::classify(registers);
-    const capture::Picture picture(layout, capture::geometry(registers, layout), planes);
+    const capture::Picture picture(layout, capture::geometry(registers, layout),
+                                   image.planes.data());
     ASSERT_EQ(picture.geometry().height, image.height());
     std::vector<std::uint8_t> row(image.width());
     for (std::uint16_t y = 0; y < image.height(); ++y) {

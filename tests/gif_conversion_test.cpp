@@ -1,4 +1,5 @@
-// glt2gif end to end: the console bytes, the GIF bytes, and the pixels as giflib decodes them.
+// glt2gif end to end: the progress line, and the picture of a capture converted again or cut
+// short.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -7,43 +8,15 @@
 #include <vector>
 
 #include "tests/support/captures.hpp"
-#include "tests/support/decoders.hpp"
-#include "tests/support/gif_file.hpp"
+#include "tests/support/expected_pictures.hpp"
 #include "tests/support/programs.hpp"
 #include "tests/support/run_program.hpp"
-#include "tests/support/scan_encoder.hpp"
 #include "tests/support/temp_folder.hpp"
 
 namespace {
 
 using namespace testing_support;
 using Bytes = std::vector<std::uint8_t>;
-
-// The GIF file for a capture, put together here from its parts.
-Bytes expected_gif(const fixture::CaptureImage& image) {
-  std::array<std::uint8_t, 768> table;
-  for (unsigned i = 0; i < table.size(); ++i) table[i] = std::uint8_t(image.colours[i] * 4);
-  return gif_file(image.width(), image.height(), table, ScanEncoder().encode(indices_of(image)));
-}
-
-TEST(GifConversion, EveryCaptureGivesTheExactFileAndPixels) {
-  for (const CaptureCase& c : capture_cases()) {
-    SCOPED_TRACE(c.label);
-    const fixture::CaptureImage image = build(c);
-    TempFolder folder;
-    folder.write("SHOT.GLT", image.file_bytes());
-    const RunResult run = run_program(gif_program.path, {"SHOT"}, folder.path());
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out,
-              banner(gif_program) +
-                  lines({"Converting " + folder / "SHOT.GLT", "to " + folder / "SHOT.GIF"}) +
-                  compression_progress(image.height()));
-    const Bytes gif = folder.read("SHOT.GIF");
-    EXPECT_TRUE(gif == expected_gif(image)) << "the GIF bytes differ";
-    if (!independent_decoders()) continue;
-    expect_shows(decode_gif(gif), image, "giflib");
-  }
-}
 
 // The percentages the program shows, one a row, read back from its console output.
 std::vector<long> shown_percentages(const std::string& out) {

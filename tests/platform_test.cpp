@@ -287,38 +287,49 @@ TEST(MatchingEntries, EverySystemFindsTheSameNames) {
   }
 }
 
-TEST(InputFile, ShortReadKeepsWhatTheFileHoldsAndZeroesTheRest) {
+// A file read once, whole, up to the size asked: what it holds, zeros for the rest; short from the
+// start is not broken. More than the stream's 64000 bytes a read, so that the pieces meet.
+TEST(ReadFile, KeepsWhatTheFileHoldsAndZeroesTheRest) {
   TempFolder folder;
-  folder.write("f", {1, 2, 3, 4, 5});
-  platform::InputFile in(folder / "f");
-  ASSERT_FALSE(in.failed());
-  EXPECT_EQ(in.size(), 5u);
-  unsigned char area[4];
-  in.read(area, 2);
-  EXPECT_FALSE(in.failed());
-  std::fill(std::begin(area), std::end(area), 0xEE);
-  in.read(area, 4);
-  EXPECT_TRUE(in.failed());
-  EXPECT_FALSE(in.broken()) << "short from the start is not broken";
-  EXPECT_EQ(std::vector<unsigned char>(area, area + 4), (std::vector<unsigned char>{3, 4, 5, 0}));
-  std::fill(std::begin(area), std::end(area), 0xEE);
-  in.read(area, 4);
-  EXPECT_EQ(std::vector<unsigned char>(area, area + 4), (std::vector<unsigned char>{0, 0, 0, 0}));
+  std::vector<std::uint8_t> bytes(150001);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + 1);
+  folder.write("f", bytes);
+  struct Case {
+    std::size_t asked, held;
+  } cases[] = {{200000, 150001}, {150001, 150001}, {64000, 64000}, {3, 3}};
+  for (const Case& c : cases) {
+    const platform::FileBytes file = platform::read_file(folder / "f", c.asked);
+    ASSERT_TRUE(file.opened);
+    EXPECT_EQ(file.size, bytes.size());
+    EXPECT_EQ(file.held, c.held) << c.asked;
+    EXPECT_EQ(file.asked, c.asked);
+    EXPECT_FALSE(file.broken) << "short from the start is not broken";
+    EXPECT_FALSE(file.broken_before(c.asked));
+    const std::uint8_t* start = file.bytes.get();
+    EXPECT_TRUE(std::equal(start, start + c.held, bytes.begin())) << c.asked;
+    EXPECT_TRUE(
+        std::all_of(start + c.held, start + c.asked, [](std::uint8_t b) { return b == 0; }));
+  }
+  folder.write("empty", {});
+  const platform::FileBytes empty = platform::read_file(folder / "empty", 10);
+  EXPECT_TRUE(empty.opened);
+  EXPECT_EQ(empty.held, 0u);
+  EXPECT_FALSE(empty.broken);
 }
 
-TEST(InputFile, FolderOrMissingFileFailsToOpen) {
+TEST(ReadFile, FolderOrMissingFileFailsToOpen) {
   TempFolder folder;
-  EXPECT_TRUE(platform::InputFile(folder.path()).failed());
-  EXPECT_TRUE(platform::InputFile(folder / "missing").failed());
+  EXPECT_FALSE(platform::read_file(folder.path(), 10).opened);
+  EXPECT_FALSE(platform::read_file(folder / "missing", 10).opened);
 }
 
 // Nothing but a regular file opens, and opening never waits: a FIFO without a writer would hold
 // a blocking open for ever.
-TEST(InputFile, OnlyRegularFilesOpen) {
+TEST(ReadFile, OnlyRegularFilesOpen) {
   TempFolder folder;
 #ifdef _WIN32
   for (const char* device : {"NUL", "\\\\.\\NUL", "CONIN$"}) {
-    EXPECT_TRUE(platform::InputFile(device).failed()) << device;
+    EXPECT_FALSE(platform::read_file(device, 10).opened) << device;
   }
 #else
   testing_support::make_fifo(folder / "fifo");
@@ -326,11 +337,11 @@ TEST(InputFile, OnlyRegularFilesOpen) {
   std::filesystem::create_symlink(folder / "fifo", folder / "link");
   for (const std::string& name :
        {folder / "fifo", folder / "socket", folder / "link", std::string("/dev/null")}) {
-    EXPECT_TRUE(platform::InputFile(name).failed()) << name;
+    EXPECT_FALSE(platform::read_file(name, 10).opened) << name;
   }
   folder.write("file", {1});
   std::filesystem::create_symlink(folder / "file", folder / "file link");
-  EXPECT_FALSE(platform::InputFile(folder / "file link").failed());
+  EXPECT_TRUE(platform::read_file(folder / "file link", 10).opened);
 #endif
 }
 
@@ -400,9 +411,6 @@ TEST(OutputFile, AppearsUnderItsNameOnlyOnCommit) {
     std::vector<unsigned char> bytes(100000, 7);
     out.write(bytes.data(), bytes.size());
     out.put(8);
-    EXPECT_EQ(out.size(), 100001u);
-    out.seek(1);
-    out.put(1);
     EXPECT_EQ(folder.read("out"), (std::vector<std::uint8_t>{9, 9})) << "earlier file intact";
     EXPECT_EQ(folder.names().size(), 2u) << "a temporary file beside it";
     ASSERT_TRUE(out.commit());
@@ -410,7 +418,7 @@ TEST(OutputFile, AppearsUnderItsNameOnlyOnCommit) {
   const std::vector<std::uint8_t> written = folder.read("out");
   ASSERT_EQ(written.size(), 100001u);
   EXPECT_EQ(written[0], 7);
-  EXPECT_EQ(written[1], 1);
+  EXPECT_EQ(written[99999], 7);
   EXPECT_EQ(written.back(), 8);
   EXPECT_EQ(folder.names(), (std::set<std::string>{"out"}));
 }

@@ -1,14 +1,13 @@
-// glt2png end to end: the console bytes, the file's chunks and scanlines as read here, the pixels
-// as libpng decodes them, and pngcheck's verdict; and its smallest mode, through the conversion
-// called here.
+// glt2png end to end: the compression each kind of picture gets, a picture converted again or cut
+// short, and the smallest mode; each picture's chunks and scanlines as read here, its pixels as
+// libpng decodes them, and pngcheck's verdict.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "platform/console.hpp"
-#include "png/png_conversion.hpp"
 #include "tests/support/captures.hpp"
 #include "tests/support/decoders.hpp"
+#include "tests/support/expected_pictures.hpp"
 #include "tests/support/png_file.hpp"
 #include "tests/support/programs.hpp"
 #include "tests/support/run_program.hpp"
@@ -19,56 +18,6 @@ namespace {
 using namespace testing_support;
 using Bytes = std::vector<std::uint8_t>;
 
-unsigned highest_index(const fixture::CaptureImage& image) {
-  const Bytes indices = indices_of(image);
-  return *std::max_element(indices.begin(), indices.end());
-}
-
-// The fewest bits of 1, 2, 4 and 8 that hold every index of the picture.
-unsigned expected_depth(const fixture::CaptureImage& image) {
-  const unsigned highest = highest_index(image);
-  return highest < 2 ? 1 : highest < 4 ? 2 : highest < 16 ? 4 : 8;
-}
-
-// The capture's colours up to the highest index used, entry i for index i.
-Bytes expected_palette(const fixture::CaptureImage& image) {
-  Bytes palette;
-  for (const std::uint8_t component : image.colours) palette.push_back(std::uint8_t(component * 4));
-  palette.resize(3 * (highest_index(image) + 1));
-  return palette;
-}
-
-// Signature, IHDR, PLTE, one or more IDAT, IEND and nothing else, every CRC right, and the
-// capture's indices inside, at the bit depth and with the palette of the indices it uses. The rows
-// are returned, for their filter types.
-PngRows expect_png_of(const Bytes& png, const fixture::CaptureImage& image) {
-  const PngParts parts = png_parts(png);
-  EXPECT_TRUE(parts.signature);
-  EXPECT_TRUE(parts.framed) << "bytes after the last chunk, or a chunk cut short";
-  if (parts.chunks.size() < 4) {
-    ADD_FAILURE() << "fewer than 4 chunks";
-    return {};
-  }
-  const PngChunk& header = parts.chunks.front();
-  EXPECT_EQ(header.type, "IHDR");
-  EXPECT_EQ(header.data, palette_header(image.width(), image.height(), expected_depth(image)));
-  EXPECT_EQ(parts.chunks[1].type, "PLTE");
-  EXPECT_EQ(parts.chunks[1].data, expected_palette(image));
-  for (std::size_t i = 2; i + 1 < parts.chunks.size(); ++i) {
-    EXPECT_EQ(parts.chunks[i].type, "IDAT") << "chunk " << i;
-    EXPECT_FALSE(parts.chunks[i].data.empty()) << "chunk " << i;
-  }
-  EXPECT_EQ(parts.chunks.back().type, "IEND");
-  EXPECT_TRUE(parts.chunks.back().data.empty());
-  for (const PngChunk& chunk : parts.chunks) EXPECT_TRUE(chunk.crc_matches) << chunk.type;
-  EXPECT_TRUE(parts.inflated) << "the IDAT data is no whole zlib stream";
-  const PngRows rows =
-      png_rows(parts.scanlines, image.width(), image.height(), expected_depth(image));
-  EXPECT_TRUE(rows.whole) << "the scanlines are no whole picture at that depth";
-  EXPECT_TRUE(rows.indices == indices_of(image)) << "the rows hold other indices";
-  return rows;
-}
-
 // What libpng and pngcheck make of the picture.
 void expect_decoders_read(const TempFolder& folder, const std::string& name,
                           const fixture::CaptureImage& image) {
@@ -78,28 +27,6 @@ void expect_decoders_read(const TempFolder& folder, const std::string& name,
   const DecodedPicture indices = decode_png_indices(png);
   EXPECT_TRUE(indices.rgb == indices_of(image)) << "libpng sees other colour indices";
   EXPECT_EQ(pngcheck_report(folder / name), "");
-}
-
-TEST(PngConversion, EveryCaptureGivesItsRowsAndPixels) {
-  for (const CaptureCase& c : capture_cases()) {
-    SCOPED_TRACE(c.label);
-    const fixture::CaptureImage image = build(c);
-    TempFolder folder;
-    folder.write("SHOT.GLT", image.file_bytes());
-    const RunResult run = run_program(png_program.path, {"SHOT"}, folder.path());
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out,
-              banner(png_program) +
-                  lines({"Converting " + folder / "SHOT.GLT", "to " + folder / "SHOT.PNG"}) +
-                  compression_progress(image.height()));
-    const PngRows rows = expect_png_of(folder.read("SHOT.PNG"), image);
-    if (c.png_filter >= 0) {
-      for (std::size_t y = 0; y < rows.filters.size(); ++y) {
-        ASSERT_EQ(rows.filters[y], c.png_filter) << "row " << y;
-      }
-    }
-    expect_decoders_read(folder, "SHOT.PNG", image);
-  }
 }
 
 // The compression follows the picture: a full search at level 6 for drawn pictures, level 4 for

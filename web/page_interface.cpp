@@ -1,57 +1,37 @@
-// The conversions of one capture for the page, picture kind by picture kind, over the files the
-// page's platform holds in memory.
+// The conversions of one capture for the page, picture kind by picture kind: the programs' own
+// conversion over the capture's bytes in memory.
 #include "web/page_interface.hpp"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "bmp/bmp_conversion.hpp"
-#include "capture/capture_file.hpp"
-#include "gif/gif_conversion.hpp"
-#include "platform/file_stream.hpp"
+#include "batch/program_rows.hpp"
+#include "convert/convert.hpp"
+#include "convert/picture_name.hpp"
 #include "platform/memory.hpp"
 #include "platform/wasm/console_text.hpp"
-#include "platform/wasm/memory_files.hpp"
-#include "png/png_conversion.hpp"
+#include "web/picture_in_memory.hpp"
 
 namespace {
 
 // One row per program: adding a picture kind to the page is adding its row.
-struct PictureKind {
-  std::string_view program;    // the heading of its console lines
-  std::string_view extension;  // of the picture's name, as the program names it
-  const char* media_type;      // of the picture's bytes
-  capture::Conversion convert;
-};
-constexpr PictureKind kinds[] = {
-    {gif::program_name, gif::extension, "image/gif", gif::convert_gif},
-    {bmp::program_name, bmp::extension, "image/bmp", bmp::convert_bmp},
-    {png::program_name, png::extension, "image/png", png::convert_png},
-};
+const convert::Program* const kinds[] = {&batch::glt2gif, &batch::glt2bmp, &batch::glt2png};
 constexpr unsigned kind_count = sizeof kinds / sizeof kinds[0];
 
 std::string capture_name;
+platform::FileBytes capture_file;  // as the programs read a file: a whole capture, zero-padded
 std::string picture_name;
+std::optional<web::PictureInMemory> destination;
 const std::vector<unsigned char>* picture = nullptr;
-capture::Layout layout = capture::Layout::unsupported;
-bool text_mode = false;  // odd/even addressing, as the text modes have it
-capture::Geometry geometry;
+capture::Capture examined;  // the layout and size of the capture that gave the picture
 
 // A failing operator new stops a conversion the way it stops the programs.
 const bool new_stops_the_conversion = (platform::stop_on_failed_new(), true);
-
-// The layout and size of the picture, read from the capture's register block as the conversions
-// read them.
-void describe_picture(const std::vector<unsigned char>& bytes) {
-  capture::Registers registers;
-  std::copy_n(bytes.begin() + capture::header_size, registers.bytes.size(),
-              registers.bytes.begin());
-  layout = capture::classify(registers);
-  text_mode = layout == capture::Layout::unchained && (registers.memory_mode() & 0x0C) == 0;
-  geometry = capture::geometry(registers, layout);
-}
 
 }  // namespace
 
@@ -60,38 +40,52 @@ unsigned glt_kind_count() {
 }
 
 const char* glt_kind_program(unsigned kind) {
-  return kind < kind_count ? kinds[kind].program.data() : nullptr;
+  return kind < kind_count ? kinds[kind]->name.data() : nullptr;
 }
 
 std::size_t glt_kind_program_size(unsigned kind) {
-  return kind < kind_count ? kinds[kind].program.size() : 0;
+  return kind < kind_count ? kinds[kind]->name.size() : 0;
 }
 
 const char* glt_kind_media_type(unsigned kind) {
-  return kind < kind_count ? kinds[kind].media_type : nullptr;
+  return kind < kind_count ? kinds[kind]->media_type.data() : nullptr;
 }
 
 char* glt_name_area(std::size_t size) {
   picture = nullptr;
-  platform::memory_files::clear();
-  platform::forget_written_files();  // each capture is a run of its own
+  destination.reset();
+  capture_file = {};  // a capture left out could not be read: the programs cannot open it
   capture_name.assign(size, '\0');
   return capture_name.data();
 }
 
 unsigned char* glt_capture_area(std::size_t size) {
-  return platform::memory_files::make(capture_name, size);
+  const std::size_t asked = std::max(size, capture::complete_size);
+  capture_file.bytes = platform::obtain_block(asked);
+  std::memset(capture_file.bytes.get(), 0, asked);
+  capture_file.asked = asked;
+  capture_file.opened = true;
+  capture_file.size = size;
+  capture_file.held = size;
+  return capture_file.bytes.get();
 }
 
 int glt_convert(unsigned kind) {
   picture = nullptr;
+  destination.reset();
   if (kind >= kind_count) return 0;
+  const convert::Program& program = *kinds[kind];
   platform::console_clear();
-  platform::memory_files::keep_only(capture_name);  // the picture of the kind before is read
-  kinds[kind].convert(capture_name, {});
-  picture_name = capture::picture_name_for(capture_name, kinds[kind].extension);
-  if (picture_name != capture_name) picture = platform::memory_files::find(picture_name);
-  if (picture != nullptr) describe_picture(*platform::memory_files::find(capture_name));
+  picture_name = convert::picture_name_for(capture_name, program.extension);
+  destination.emplace(capture_name, picture_name);
+  const convert::Job job{capture_name, picture_name, program.encoder, true};
+  convert::convert(program, job, capture_file, *destination);
+  picture = destination->placed();
+  if (picture != nullptr) {
+    examined = capture::examine_capture(
+        std::span<const std::uint8_t>(capture_file.bytes.get(), capture_file.asked),
+        capture_file.size);
+  }
   return picture != nullptr;
 }
 
@@ -120,15 +114,15 @@ std::size_t glt_picture_name_size() {
 }
 
 unsigned glt_picture_width() {
-  return picture != nullptr ? geometry.width : 0;
+  return picture != nullptr ? examined.geometry.width : 0;
 }
 
 unsigned glt_picture_height() {
-  return picture != nullptr ? geometry.height : 0;
+  return picture != nullptr ? examined.geometry.height : 0;
 }
 
 const char* glt_picture_layout() {
   if (picture == nullptr) return "";
-  if (layout == capture::Layout::chained) return "chained";
-  return text_mode ? "unchained (text mode)" : "unchained";
+  if (examined.layout == capture::Layout::chained) return "chained";
+  return capture::text_mode(examined.registers) ? "unchained (text mode)" : "unchained";
 }

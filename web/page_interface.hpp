@@ -1,13 +1,13 @@
 // The page's door to the converters: the C interface that the WebAssembly module exports.
 //
 // For each capture the page
-//   1. writes the capture's file name (UTF-8) into glt_name_area(size), which begins a new run
-//      (the files and the pictures put in place for earlier captures are forgotten), then the
-//      capture's bytes into glt_capture_area(size); a capture that could not be read is left out,
-//      and the programs then say that they could not open it;
+//   1. writes the capture's file name (UTF-8) into glt_name_area(size), which begins a new
+//      capture, then the capture's bytes into glt_capture_area(size); a capture that could not be
+//      read is left out, and the programs then say that they could not open it;
 //   2. for each picture kind k below glt_kind_count() calls glt_convert(k) and reads what that
-//      program printed (glt_console: the lines as a terminal shows them, each ended with '\n')
-//      and, when glt_convert returned 1, the picture: its bytes, name, width, height and layout.
+//      program printed (glt_console: its lines, each ended with '\n', the progress line in its
+//      final state as a quiet run writes it) and, when glt_convert returned 1, the picture: its
+//      bytes, name, width, height and layout.
 // A conversion that runs out of memory ends in the WASI call proc_exit(203) once the console holds
 // its last line, "Out of memory: the conversion stops here."; the page then reads the console and
 // makes a new instance for the next capture.

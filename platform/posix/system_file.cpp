@@ -152,10 +152,6 @@ bool write_all(Handle handle, const unsigned char* data, std::size_t size) {
   return true;
 }
 
-bool seek(Handle handle, std::uint64_t position) {
-  return ::lseek(descriptor(handle), static_cast<off_t>(position), SEEK_SET) >= 0;
-}
-
 std::int64_t size(Handle handle) {
   struct stat info;
   return ::fstat(descriptor(handle), &info) == 0 ? static_cast<std::int64_t>(info.st_size) : -1;

@@ -1,9 +1,10 @@
-// The page's console, a terminal of one column cursor: a carriage return goes back to the start of
-// the line, where the next characters overwrite what is there, and a line feed starts a new line.
-// So the progress text of a GIF ends as its last state, "Compressing : Done.". The screen is a
-// fixed area that needs no allocation: the last line of a conversion that ran out of memory still
-// gets through. Text beyond its size is dropped.
+// The page's console: the lines of a conversion, kept in memory for the page to read, each ended
+// with '\n'. The page's conversions write their progress line as a quiet run does, once and in its
+// final state, so the text is what a terminal would end up showing. The area is fixed and needs no
+// allocation, so that the last line of a conversion that ran out of memory still gets through;
+// text beyond its size is dropped.
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -13,21 +14,16 @@
 namespace platform {
 namespace {
 
-constexpr std::size_t screen_size = 16384;
-char screen[screen_size];
-std::size_t used = 0;        // characters on the screen
-std::size_t line_start = 0;  // where the last line begins
-std::size_t cursor = 0;
+constexpr std::size_t area_size = 16384;
+char area[area_size];
+std::size_t used = 0;
 bool holding = false;
 std::string held;
 
-void put(char character) {
-  if (cursor < used) {
-    screen[cursor++] = character;
-  } else if (used < screen_size) {
-    screen[used++] = character;
-    cursor = used;
-  }
+void put(std::string_view text) {
+  const std::size_t taken = std::min(text.size(), area_size - used);
+  std::memcpy(area + used, text.data(), taken);
+  used += taken;
 }
 
 }  // namespace
@@ -35,18 +31,8 @@ void put(char character) {
 void console_write(std::string_view text) {
   if (holding) {
     held += text;
-    return;
-  }
-  for (const char character : text) {
-    if (character == '\r') {
-      cursor = line_start;
-    } else if (character == '\n') {
-      cursor = used;
-      put('\n');
-      line_start = used;
-    } else {
-      put(character);
-    }
+  } else {
+    put(text);
   }
 }
 
@@ -61,29 +47,27 @@ std::string console_end_hold() {
 
 void console_line(std::string_view text) {
   console_write(text);
-  console_write("\r\n");
+  console_write("\n");
 }
 
 void console_flush() {}
 
-// The screen is what the page reads after each call: everything written is on it at once.
 void console_show() {}
 
 bool console_is_terminal() {
-  return true;  // it is kept as a terminal shows it
+  return false;
 }
 
-// Standard error shares the one screen, as on a terminal.
 void console_error_line(std::string_view text) {
   console_line(text);
 }
 
 std::string_view console_text() {
-  return {screen, used};
+  return {area, used};
 }
 
 void console_clear() {
-  used = line_start = cursor = 0;
+  used = 0;
 }
 
 }  // namespace platform

@@ -146,12 +146,6 @@ bool write_all(Handle handle, const unsigned char* data, std::size_t size) {
   return true;
 }
 
-bool seek(Handle handle, std::uint64_t position) {
-  LARGE_INTEGER to;
-  to.QuadPart = static_cast<LONGLONG>(position);
-  return SetFilePointerEx(native(handle), to, nullptr, FILE_BEGIN) != 0;
-}
-
 std::int64_t size(Handle handle) {
   LARGE_INTEGER size;
   return GetFileSizeEx(native(handle), &size) ? size.QuadPart : -1;

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "convert/convert_file.hpp"
+
 namespace fuzzing {
 
 Workspace::Workspace() {
@@ -38,12 +40,12 @@ std::string Workspace::console_text() const {
 }
 
 Workspace::Converted Workspace::convert(const std::uint8_t* data, std::size_t size,
-                                        capture::Conversion convert,
+                                        const convert::Program& program,
                                         const std::string& picture) const {
   write("F.GLT", data, size);
   remove(picture);
   capture_console();
-  convert(path("F.GLT"), {});
+  convert::convert_file(program, {path("F.GLT"), path(picture), program.encoder});
   Converted out;
   out.console = console_text();
   out.picture = read(picture);

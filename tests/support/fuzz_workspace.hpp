@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "capture/conversion.hpp"
+#include "convert/program.hpp"
 #include "tools/capture_builder.hpp"
 
 namespace fuzzing {
@@ -24,13 +24,13 @@ class Workspace {
   void capture_console() const;
   std::string console_text() const;
 
-  // The bytes as capture F.GLT through `convert`: what it wrote on the console, and the picture
-  // it left under `picture` (empty when none).
+  // The bytes as capture F.GLT through the program's conversion: what it wrote on the console, and
+  // the picture it left under `picture` (empty when none).
   struct Converted {
     std::string console;
     std::vector<std::uint8_t> picture;
   };
-  Converted convert(const std::uint8_t* data, std::size_t size, capture::Conversion convert,
+  Converted convert(const std::uint8_t* data, std::size_t size, const convert::Program& program,
                     const std::string& picture) const;
 
  private:

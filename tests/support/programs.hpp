@@ -15,7 +15,6 @@ struct ProgramUnderTest {
   const char* purpose;      // the banner's second line
   const char* will_create;  // the syntax text's last line
   bool compresses;          // shows "Compressing : " and ends the line in "Done." or "Failed."
-  int blocks_per_capture;   // blocks one capture takes from the allocation seam
 };
 
 inline const ProgramUnderTest gif_program{
@@ -25,8 +24,7 @@ inline const ProgramUnderTest gif_program{
     "GIF",
     "Turns VGA screen captures into GIF87a pictures.",
     " Will create one ore more .GIF files for each of the .GLT files.",
-    true,
-    10};
+    true};
 inline const ProgramUnderTest bmp_program{
     "GLT2BMP",
     GLT2BMP,
@@ -34,16 +32,14 @@ inline const ProgramUnderTest bmp_program{
     "BMP",
     "Turns VGA screen captures into 8-bit BMP pictures.",
     " Will create one ore more .BMP files for each of the GLT files.",
-    false,
-    10};
+    false};
 inline const ProgramUnderTest png_program{"GLT2PNG",
                                           GLT2PNG,
                                           GLT2PNG_SEAM,
                                           "PNG",
                                           "Turns VGA screen captures into palette PNG pictures.",
                                           " Will create one .PNG file for each of the .GLT files.",
-                                          true,
-                                          17};
+                                          true};
 
 // Every converter: the tests that all of them must pass run over this list.
 inline const ProgramUnderTest* const all_programs[] = {&gif_program, &bmp_program, &png_program};

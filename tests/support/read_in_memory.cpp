@@ -4,7 +4,8 @@
 // allocations fail.
 #include <cstdio>
 
-#include "capture/picture_from_bytes.hpp"
+#include "capture/read_capture.hpp"
+#include "convert/messages.hpp"
 
 namespace {
 unsigned char bytes[2 * 262977];  // no allocation of the driver's own
@@ -15,12 +16,15 @@ int main(int argc, char** argv) {
   if (file == nullptr) return 2;
   const std::size_t size = std::fread(bytes, 1, sizeof bytes, file);
   std::fclose(file);
-  const capture::MemoryPicture picture = capture::picture_from_bytes({bytes, size});
-  if (picture.refusal != capture::Refusal::none) {
-    std::printf("%s", capture::refusal_text(picture.refusal).data());
+  const capture::Capture found = capture::read_capture({bytes, size});
+  capture::Verdict verdict = found.verdict;
+  if (verdict == capture::Verdict::picture && !capture::picture_indices(found)) {
+    verdict = capture::Verdict::out_of_memory;
+  }
+  if (verdict != capture::Verdict::picture) {
+    std::printf("%s", convert::verdict_words(verdict).data());
   } else {
-    std::printf("%ux%u", unsigned{picture.shape.geometry.width},
-                unsigned{picture.shape.geometry.height});
+    std::printf("%ux%u", unsigned{found.geometry.width}, unsigned{found.geometry.height});
   }
   return 0;
 }

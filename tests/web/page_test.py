@@ -473,11 +473,11 @@ def many_at_once(browser, url, samples, work, build):
     return page
 
 
-# Clamps the worker's first memory to PAGES pages of 64 KB. 12 (768 KB) is room for the module's
-# stack and data and the capture placed in it (640 KB), not for the planes and buffers of a
-# conversion: GLT2GIF runs out of memory at once. 18 is room for GLT2GIF, not for GLT2BMP after it;
-# 21 for both, not for GLT2PNG after them (the conversions of a 320x200 capture, one after the
-# other, reach 1.5 MB at most).
+# Clamps the worker's first memory to PAGES pages of 64 KB. 10 (640 KB) is room for the module's
+# stack and data and the capture placed in it, not for GLT2GIF's picture: GLT2GIF runs out of
+# memory once its compression has begun. 11 is room for GLT2GIF, not for GLT2BMP after it; 13 for
+# both, not for GLT2PNG's deflate after them, which runs out before its first row (the
+# conversions of a 320x200 capture, one after the other, reach 1 MB at most).
 CLAMP_FIRST_MEMORY = """(() => {
   const Memory = WebAssembly.Memory;
   let first = true;
@@ -488,17 +488,17 @@ CLAMP_FIRST_MEMORY = """(() => {
   };
 })()"""
 
-OUT_OF_MEMORY_CASES = [  # (pages, the program that runs out of memory)
-    (12, "GLT2GIF"),
-    (18, "GLT2BMP"),
-    (21, "GLT2PNG"),
+OUT_OF_MEMORY_CASES = [  # (pages, the program that runs out of memory, its last line)
+    (10, "GLT2GIF", "Compressing : Out of memory: the conversion stops here."),
+    (11, "GLT2BMP", "Out of memory: the conversion stops here."),
+    (13, "GLT2PNG", "Out of memory: the conversion stops here."),
 ]
 
 
 def out_of_memory(browser, url, samples, work, build):
     print("== out of memory refuses that file, with no picture of any program; the next converts")
     pages = []
-    for memory_pages, failing in OUT_OF_MEMORY_CASES:
+    for memory_pages, failing, last_line in OUT_OF_MEMORY_CASES:
         folder = work / f"memory-{failing}"
         folder.mkdir()
         first, second = folder / "FIRST.GLT", folder / "SECOND.GLT"
@@ -516,8 +516,7 @@ def out_of_memory(browser, url, samples, work, build):
               f"out of memory in {failing}: state {refused['state']}, image {refused['image']}")
         extension = failing[-3:]
         lines = refused["programs"].get(failing, {}).get("lines")
-        check(lines == ["Converting FIRST.GLT", f"to FIRST.{extension}",
-                        "Out of memory: the conversion stops here."],
+        check(lines == ["Converting FIRST.GLT", f"to FIRST.{extension}", last_line],
               f"out of memory in {failing}: lines {lines}")
         check(all(not p["pictures"] for p in refused["programs"].values()),
               f"out of memory in {failing}: a picture of an earlier program is offered")

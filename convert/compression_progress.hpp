@@ -3,7 +3,9 @@
 
 #include <cstddef>
 
-namespace capture {
+#include "platform/progress.hpp"
+
+namespace convert {
 
 // After row y of H (counted from 0): the share of rows done, y / H x 100 rounded half up and
 // right-aligned in 3 characters, then "%", a carriage return and the label, so the line reads
@@ -11,11 +13,10 @@ namespace capture {
 // text is made anew, and shown, only when the number changes, so a tall picture costs neither a
 // system call nor a format per row. A quiet progress line shows its label alone, once, so that a
 // log holds "Compressing : Done." and no percentages.
-class CompressionProgress {
+class CompressionProgress final : public platform::Progress {
  public:
-  explicit CompressionProgress(unsigned height, bool quiet = false)
-      : height_(height), quiet_(quiet) {}
-  void row_done(unsigned y);
+  CompressionProgress(unsigned height, bool quiet) : height_(height), quiet_(quiet) {}
+  void row_done(unsigned y) override;
 
  private:
   unsigned height_;
@@ -25,4 +26,4 @@ class CompressionProgress {
   std::size_t text_length_ = 0;
 };
 
-}  // namespace capture
+}  // namespace convert

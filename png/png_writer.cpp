@@ -41,16 +41,11 @@
 //
 // No other chunk is written. A 320x204 picture of 256 colours: 8 + (12 + 13) + (12 + 768) +
 // IDATs + 12 bytes.
-#include "png/png_conversion.hpp"
+#include "png/png_writer.hpp"
 
 #include <array>
 #include <cstdint>
-#include <cstdlib>
 
-#include "capture/capture_file.hpp"
-#include "capture/picture_file.hpp"
-#include "platform/console.hpp"
-#include "platform/file_stream.hpp"
 #include "png/compression_plan.hpp"
 #include "png/idat_stream.hpp"
 #include "png/packed_rows.hpp"
@@ -61,11 +56,9 @@
 namespace png {
 namespace {
 
-constexpr std::string_view unsupported[] = {"This video mode is not (yet) supported !"};
-
 constexpr unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
-void write_header(platform::OutputFile& out, const PackedRows& rows) {
+void write_header(platform::ByteSink& out, const PackedRows& rows) {
   unsigned char header[13] = {0, 0, 0, 0, 0, 0, 0, 0, 8, 3, 0, 0, 0};
   put32(header, rows.width());
   put32(header + 4, rows.height());
@@ -73,56 +66,53 @@ void write_header(platform::OutputFile& out, const PackedRows& rows) {
   write_chunk(out, "IHDR", header, sizeof header);
 }
 
-void write_palette(platform::OutputFile& out, const capture::ColourTable& colours,
+void write_palette(platform::ByteSink& out, const capture::Colours& colours,
                    const PackedRows& rows) {
-  const std::array<unsigned char, 768> palette = capture::rgb_bytes(colours);
+  const std::array<std::uint8_t, 768> palette = capture::rgb_bytes(colours);
   write_chunk(out, "PLTE", palette.data(), 3 * (std::size_t{rows.highest_index()} + 1));
 }
 
 // The usual plan, in one pass through deflate.
-bool compress(platform::OutputFile& out, const PackedRows& rows, bool quiet) {
+bool compress(platform::ByteSink& out, const PackedRows& rows, platform::Progress& progress) {
   const Plan plan = usual_plan(rows);
-  RowCount count(rows.height(), 1, quiet);
+  RowCount count(1, progress);
   IdatStream idat(out, plan.compression);
   return deflate_rows(idat, rows, plan, count);
 }
 
 // Every plan worth trying measured, then the smallest written as one IDAT chunk.
-bool compress_smallest(platform::OutputFile& out, const PackedRows& rows, bool quiet) {
-  RowCount count(rows.height(), smallest_passes, quiet);
+bool compress_smallest(platform::ByteSink& out, const PackedRows& rows,
+                       platform::Progress& progress) {
+  RowCount count(smallest_passes, progress);
   const SmallestPlan best = smallest_plan(rows, count);
   if (!best.found) return false;
   IdatStream idat(out, best.plan.compression, best.stream_length);
   return deflate_rows(idat, rows, best.plan, count);
 }
 
+using Compress = bool (*)(platform::ByteSink&, const PackedRows&, platform::Progress&);
+
+bool write(const capture::Picture& picture, const capture::Colours& colours,
+           platform::ByteSink& sink, platform::Progress& progress, Compress compress_rows) {
+  const PackedRows rows(picture);
+  sink.write(signature, sizeof signature);
+  write_header(sink, rows);
+  write_palette(sink, colours, rows);
+  if (!compress_rows(sink, rows, progress)) return false;
+  write_chunk(sink, "IEND", nullptr, 0);
+  return true;
+}
+
 }  // namespace
 
-const capture::OpeningTexts opening_texts{program_name, extension, unsupported};
+bool write_png(const capture::Picture& picture, const capture::Colours& colours,
+               platform::ByteSink& sink, platform::Progress& progress) {
+  return write(picture, colours, sink, progress, compress);
+}
 
-capture::Outcome convert_png(const std::string& capture_name, const capture::Settings& settings) {
-  capture::Capture capture(capture_name, settings.picture_folder);
-  if (!capture.examine(opening_texts)) return capture::Outcome::not_converted;
-  const capture::ColourTable colours = capture.read_colour_table();
-  const capture::PlaneStore planes = capture.read_planes();
-  if (!capture.read_in_full()) return capture::Outcome::not_converted;
-
-  platform::OutputFile out(capture.picture_name());
-  if (!capture::created(out)) return capture::Outcome::not_converted;
-  const PackedRows rows(capture::Picture(capture.layout(), capture.geometry(), planes));
-  out.write(signature, sizeof signature);
-  write_header(out, rows);
-  write_palette(out, colours, rows);
-  const bool compressed = settings.smallest ? compress_smallest(out, rows, settings.quiet)
-                                            : compress(out, rows, settings.quiet);
-  if (!compressed) {
-    platform::console_line("Failed.");  // deflate refused to go on: the picture is not written
-    capture::report_unwritten(out);
-    return capture::Outcome::not_converted;
-  }
-  write_chunk(out, "IEND", nullptr, 0);
-  if (!capture::commit_after_progress(out)) return capture::Outcome::not_converted;
-  return capture.converted();
+bool write_smallest_png(const capture::Picture& picture, const capture::Colours& colours,
+                        platform::ByteSink& sink, platform::Progress& progress) {
+  return write(picture, colours, sink, progress, compress_smallest);
 }
 
 }  // namespace png

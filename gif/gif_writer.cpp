@@ -16,56 +16,48 @@
 //      791     1  LZW minimum code size 8
 //      792        image data as sub-blocks (lzw_encoder.hpp)
 //                 0x3B trailer
-#include "gif/gif_conversion.hpp"
+#include "gif/gif_writer.hpp"
 
 #include <array>
 #include <vector>
 
-#include "capture/capture_file.hpp"
-#include "capture/compression_progress.hpp"
-#include "capture/picture_file.hpp"
 #include "gif/lzw_encoder.hpp"
-#include "platform/file_stream.hpp"
 
 namespace gif {
 namespace {
 
 using capture::Geometry;
 
-constexpr std::string_view unsupported[] = {
-    "GLT2GIF has encountered an unhandled VGA register combination.",
-    "Please send the GLT-file to the author."};
-
 void put16(unsigned char* at, std::uint16_t value) {
   at[0] = static_cast<unsigned char>(value);
   at[1] = static_cast<unsigned char>(value >> 8);
 }
 
-void write_screen_header(platform::OutputFile& out, Geometry size) {
+void write_screen_header(platform::ByteSink& out, Geometry size) {
   unsigned char header[13] = {'G', 'I', 'F', '8', '7', 'a', 0, 0, 0, 0, 0x97, 0, 0};
   put16(header + 6, size.width);
   put16(header + 8, size.height);
   out.write(header, sizeof header);
 }
 
-void write_colour_table(platform::OutputFile& out, const capture::ColourTable& colours) {
-  const std::array<unsigned char, 768> table = capture::rgb_bytes(colours);
+void write_colour_table(platform::ByteSink& out, const capture::Colours& colours) {
+  const std::array<std::uint8_t, 768> table = capture::rgb_bytes(colours);
   out.write(table.data(), table.size());
 }
 
-void write_image_descriptor(platform::OutputFile& out, Geometry size) {
+void write_image_descriptor(platform::ByteSink& out, Geometry size) {
   unsigned char descriptor[11] = {0x2C, 0, 0, 0, 0, 0, 0, 0, 0, 0x07, 8};
   put16(descriptor + 5, size.width);
   put16(descriptor + 7, size.height);
   out.write(descriptor, sizeof descriptor);
 }
 
-void compress(platform::OutputFile& out, const capture::Picture& picture, bool quiet) {
+void compress(platform::ByteSink& out, const capture::Picture& picture,
+              platform::Progress& progress) {
   const Geometry size = picture.geometry();
   LzwEncoder encoder(out);
   encoder.start();
   std::vector<std::uint8_t> row(size.width);
-  capture::CompressionProgress progress(size.height, quiet);
   for (std::uint16_t y = 0; y < size.height; ++y) {
     picture.row(y, row.data());
     encoder.add(row.data(), row.size());
@@ -76,25 +68,16 @@ void compress(platform::OutputFile& out, const capture::Picture& picture, bool q
 
 }  // namespace
 
-const capture::OpeningTexts opening_texts{program_name, extension, unsupported};
-
-capture::Outcome convert_gif(const std::string& capture_name, const capture::Settings& settings) {
-  capture::Capture capture(capture_name, settings.picture_folder);
-  if (!capture.examine(opening_texts)) return capture::Outcome::not_converted;
-  const capture::ColourTable colours = capture.read_colour_table();
-  const capture::PlaneStore planes = capture.read_planes();
-  if (!capture.read_in_full()) return capture::Outcome::not_converted;
-
-  platform::OutputFile out(capture.picture_name());
-  if (!capture::created(out)) return capture::Outcome::not_converted;
-  const Geometry size = capture.geometry();
-  write_screen_header(out, size);
-  write_colour_table(out, colours);
-  write_image_descriptor(out, size);
-  compress(out, capture::Picture(capture.layout(), size, planes), settings.quiet);
-  out.put(0x3B);
-  if (!capture::commit_after_progress(out)) return capture::Outcome::not_converted;
-  return capture.converted();
+bool write_gif(const capture::Picture& picture, const capture::Colours& colours,
+               platform::ByteSink& sink, platform::Progress& progress) {
+  const Geometry size = picture.geometry();
+  write_screen_header(sink, size);
+  write_colour_table(sink, colours);
+  write_image_descriptor(sink, size);
+  compress(sink, picture, progress);
+  const unsigned char trailer = 0x3B;
+  sink.write(&trailer, 1);
+  return true;
 }
 
 }  // namespace gif

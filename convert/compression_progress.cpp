@@ -1,10 +1,11 @@
-#include "capture/compression_progress.hpp"
+#include "convert/compression_progress.hpp"
 
 #include <cstdio>
 
+#include "convert/messages.hpp"
 #include "platform/console.hpp"
 
-namespace capture {
+namespace convert {
 namespace {
 
 // y / height x 100 in doubles, rounded half away from zero as std::lround rounds it, but without
@@ -20,12 +21,13 @@ long percent_of(unsigned y, unsigned height) {
 
 void CompressionProgress::row_done(unsigned y) {
   if (quiet_) {
-    if (y == 0) platform::console_write("Compressing : ");
+    if (y == 0) platform::console_write(compressing);
     return;
   }
   const long percent = percent_of(y, height_);
   if (percent != shown_) {
-    const int length = std::snprintf(text_, sizeof text_, "%3ld%%\rCompressing : ", percent);
+    const int length = std::snprintf(text_, sizeof text_, "%3ld%%\r%.*s", percent,
+                                     static_cast<int>(compressing.size()), compressing.data());
     text_length_ = static_cast<std::size_t>(length);
   }
   platform::console_write({text_, text_length_});
@@ -33,4 +35,4 @@ void CompressionProgress::row_done(unsigned y) {
   shown_ = percent;
 }
 
-}  // namespace capture
+}  // namespace convert
