@@ -3,6 +3,9 @@
 #include <initguid.h>
 #include <propsys.h>
 #include <thumbcache.h>
+#include <wincodec.h>
+
+#include <random>
 
 #include "desktop/win32/class_ids.hpp"
 #include "tests/windows_desktop/windows_desktop_support.hpp"
@@ -133,6 +136,46 @@ TEST(ThumbnailHandler, KeepsTheRulesOfCom) {
   factory->LockServer(FALSE);
   factory->Release();
   EXPECT_EQ(can_unload(), S_OK);
+}
+
+// Header, registers and length at random, as a damaged file holds them: both classes give a
+// picture or an error, and never more than a picture's worth of pixels.
+TEST(ThumbnailHandler, AnyBytesGiveAPictureOrAnError) {
+  enter_apartment();
+  std::mt19937 random(30);
+  const Bytes capture = cases().front().capture;
+  for (int round = 0; round < 400; ++round) {
+    Bytes bytes = capture;
+    for (int change = 0; change < 8; ++change) bytes[random() % 65] = std::uint8_t(random());
+    if (round % 2 == 1) bytes.resize(random() % bytes.size());
+    SCOPED_TRACE("round " + std::to_string(round));
+    IInitializeWithStream* handler = new_handler();
+    ASSERT_NE(handler, nullptr);
+    const Thumbnail made = thumbnail_of(handler, bytes, 256);
+    handler->Release();
+    EXPECT_EQ(SUCCEEDED(made.result), made.bitmap);
+    if (made.bitmap) {
+      EXPECT_LE(std::max(made.picture.width, made.picture.height), 256u);
+    }
+
+    IWICBitmapDecoder* decoder = nullptr;
+    ASSERT_EQ(create_from_dll(glt_windows::decoder_class, IID_IWICBitmapDecoder,
+                              reinterpret_cast<void**>(&decoder)),
+              S_OK);
+    IStream* stream = memory_stream(bytes);
+    const HRESULT opened = decoder->Initialize(stream, WICDecodeMetadataCacheOnDemand);
+    stream->Release();
+    EXPECT_EQ(SUCCEEDED(opened), made.bitmap) << "the decoder and the handler disagree";
+    IWICBitmapFrameDecode* frame = nullptr;
+    if (SUCCEEDED(opened) && decoder->GetFrame(0, &frame) == S_OK) {
+      UINT width = 0, height = 0;
+      frame->GetSize(&width, &height);
+      Bytes pixels(std::size_t{width} * height);
+      EXPECT_EQ(frame->CopyPixels(nullptr, width, UINT(pixels.size()), pixels.data()), S_OK);
+      frame->Release();
+    }
+    decoder->Release();
+  }
 }
 
 // As the shell finds it: the extension's handler in the registry, made by COM.
