@@ -260,6 +260,19 @@ check_deb() {
   installed_and_removed "$desktop_deb" "$package-desktop" desktop_installed desktop_removed
 }
 
+# thumbnail_dll FOLDER: the zip's DLL exports what regsvr32 and COM call and needs no DLL that
+# Windows itself lacks (the C++ runtime is linked in); the README says how to register it.
+thumbnail_dll() {
+  local dll=$1/glt_thumbnail.dll exports imports
+  exports=$(x86_64-w64-mingw32-objdump -p "$dll" | sed -n 's/^\t\[ *[0-9]*\] //p' | grep -v '^+base' | sort | tr '\n' ' ')
+  [ "$exports" = "DllCanUnloadNow DllGetClassObject DllInstall DllRegisterServer DllUnregisterServer " ] ||
+    fail "glt_thumbnail.dll exports $exports"
+  imports=$(x86_64-w64-mingw32-objdump -p "$dll" | sed -n 's/^\tDLL Name: //p' | tr '[:upper:]' '[:lower:]' |
+    grep -v -x -e advapi32.dll -e gdi32.dll -e kernel32.dll -e msvcrt.dll -e ole32.dll -e shell32.dll || true)
+  [ -z "$imports" ] || fail "glt_thumbnail.dll needs $imports"
+  grep -q "regsvr32 glt_thumbnail.dll" "$1/README.md" || fail "the README does not say how to register the DLL"
+}
+
 check_zip() {
   (cd "$build" && cpack -G ZIP -B "$work/package" >/dev/null)
   local zip name
@@ -268,7 +281,7 @@ check_zip() {
   [ "${zip##*/}" = "$name.zip" ] || fail "zip name ${zip##*/}"
   mkdir "$work/unpacked"
   (cd "$work/unpacked" && cmake -E tar xf "$zip")
-  local expected=(README.md LICENSE.txt copyright.txt)
+  local expected=(README.md LICENSE.txt copyright.txt glt_thumbnail.dll)
   for program in "${programs[@]}"; do expected+=("$program.exe" "$program.txt"); done
   [ "$(cd "$work/unpacked/$name" && ls | sort)" = "$(printf '%s\n' "${expected[@]}" | sort)" ] ||
     fail "the zip holds $(cd "$work/unpacked" && find . -type f | sort | tr '\n' ' ')"
@@ -278,6 +291,7 @@ check_zip() {
     if grep -q $'\b' "$page"; then fail "$program.txt holds overstriking"; fi
   done
   converts "$work/unpacked/$name" .exe wine
+  thumbnail_dll "$work/unpacked/$name"
   echo "Windows zip is sound"
 }
 
