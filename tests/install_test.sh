@@ -95,17 +95,71 @@ package_documents() {
     fail "the changelog's latest entry is not version $version"
 }
 
+# The desktop's files as an install puts them under a prefix.
+desktop_files() {
+  (cd "$1" && find . -type f | grep -e '/mime/packages/glt-converters\.xml$' -e '/thumbnailers/glt\.thumbnailer$' \
+    -e '/loaders/libpixbufloader-glt\.so$' -e '/imageformats/libglt\.so$' || true)
+}
+
 check_install() {
   cmake --install "$build" --prefix "$work/prefix" >/dev/null
   for program in "${programs[@]}"; do has "$work/prefix/bin/$program"; done
   pages_render "$work/prefix/share/man/man1"
   documents "$work/prefix/share/doc/$package"
-  local others
+  local others desktop=""
+  # A build made for a package (GLT_INSTALL_DESKTOP) installs the desktop's parts with the programs.
+  if grep -q '^GLT_INSTALL_DESKTOP:BOOL=ON$' "$build/CMakeCache.txt"; then desktop=$(desktop_files "$work/prefix"); fi
   others=$(cd "$work/prefix" && find . -type f | grep -v -e '^\./bin/' -e '^\./share/man/man1/' \
-    -e "^\./share/doc/$package/README.md\$" -e "^\./share/doc/$package/LICENSE\$" || true)
+    -e "^\./share/doc/$package/README.md\$" -e "^\./share/doc/$package/LICENSE\$" |
+    grep -vxF -e "${desktop:-/}" || true)
   [ -z "$others" ] || fail "the install holds more than a user needs: $others"
   converts "$work/prefix/bin" ""
   echo "the install tree is sound"
+  uninstalls
+}
+
+# The README's commands that remove an install (the lines that read the install manifests), with
+# the build folder and the staging folder of its example put in.
+readme_uninstall() {  # readme_uninstall STAGED: STAGED is yes for the DESTDIR form
+  local lines
+  lines=$(sed -n 's/^    \(.*install_manifest.*\)$/\1/p' "$source/README.md" | sed 's/ *#.*//')
+  if [ "$1" = yes ]; then lines=$(grep "/srv/stage" <<<"$lines"); else lines=$(grep -v "/srv/stage" <<<"$lines"); fi
+  [ -n "$lines" ] || fail "the README gives no command that removes an install"
+  lines=${lines//build\/release/\"\$build\"}
+  lines=${lines//\/srv\/stage/$stage}
+  (eval "$lines")
+}
+
+# What is left of PREFIX: no file, and only the folders the README names as left empty.
+only_folders_left() {
+  local left
+  left=$(cd "$1" && find . ! -type d)
+  [ -z "$left" ] || fail "the README's uninstall leaves $left"
+  left=$(cd "$1" && find . -mindepth 1 -type d -empty | sed 's|^\./||' | sort | tr '\n' ' ')
+  local named
+  named=$(sed -n 's/^Left empty: //p' "$source/README.md" | tr -d '`,' | tr ' ' '\n' | sed '/^$/d' |
+    sed "s|<multiarch>|$(gcc -print-multiarch)|" | sort | tr '\n' ' ')
+  for folder in $left; do
+    [[ " $named " == *" $folder "* ]] || fail "the README does not name the folder $folder that stays"
+  done
+}
+
+# The README's uninstall, on an install of the programs and the desktop's parts in a prefix whose
+# name holds a space, then on the same install staged with DESTDIR while the live prefix stays.
+uninstalls() {
+  local live="$work/live prefix" stage="$work/stage area"
+  cmake --install "$build" --prefix "$live" >/dev/null
+  cmake --install "$build" --prefix "$live" --component desktop >/dev/null
+  [ -n "$(desktop_files "$live")" ] || fail "the desktop component installs nothing"
+  cp -a "$live" "$work/live copy"
+  DESTDIR=$stage cmake --install "$build" --prefix "$live" >/dev/null
+  DESTDIR=$stage cmake --install "$build" --prefix "$live" --component desktop >/dev/null
+  readme_uninstall yes
+  diff -r "$work/live copy" "$live" >/dev/null || fail "the staged uninstall touched the live prefix"
+  only_folders_left "$stage$live"
+  readme_uninstall no
+  only_folders_left "$live"
+  echo "the README's uninstall removes every file, from a prefix with a space and from a DESTDIR stage"
 }
 
 # The package is built from a copy of the sources without the build folders, as from a clean
