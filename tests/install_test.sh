@@ -322,10 +322,25 @@ check_zip() {
   [ "${zip##*/}" = "$name.zip" ] || fail "zip name ${zip##*/}"
   mkdir "$work/unpacked"
   (cd "$work/unpacked" && cmake -E tar xf "$zip")
-  local expected=(README.md LICENSE.txt copyright.txt)
+  local expected=(README.md LICENSE.txt copyright.txt) notice
   for program in "${programs[@]}"; do expected+=("$program.exe" "$program.txt"); done
-  [ "$(cd "$work/unpacked/$name" && ls | sort)" = "$(printf '%s\n' "${expected[@]}" | sort)" ] ||
+  for notice in gcc-runtime mingw-w64-runtime zlib GPL-2 GPL-3 LGPL-2 LGPL-2.1; do
+    expected+=("notices/$notice.txt")
+  done
+  [ "$(cd "$work/unpacked/$name" && find . -type f | sed 's|^\./||' | sort)" = \
+    "$(printf '%s\n' "${expected[@]}" | sort)" ] ||
     fail "the zip holds $(cd "$work/unpacked" && find . -type f | sort | tr '\n' ' ')"
+  # copyright.txt tells of every file at the zip's top and of each part linked into the programs,
+  # whose notices are there: libwinpthread's among the mingw-w64 runtime's.
+  local copyright=$work/unpacked/$name/copyright.txt
+  for notice in "${expected[@]}" libwinpthread libstdc++ zlib "glt-converters $version"; do
+    grep -qF -- "${notice%%/*}" "$copyright" || fail "copyright.txt does not tell of $notice"
+  done
+  grep -q "winpthreads" "$work/unpacked/$name/notices/mingw-w64-runtime.txt" ||
+    fail "no notice of libwinpthread"
+  grep -q "GCC RUNTIME LIBRARY EXCEPTION" "$work/unpacked/$name/notices/gcc-runtime.txt" ||
+    fail "no GCC Runtime Library Exception"
+  if grep -q "^Files: \*" "$copyright"; then fail "copyright.txt describes the source tree"; fi
   for program in "${programs[@]}"; do
     local page=$work/unpacked/$name/$program.txt
     grep -q "^EXIT STATUS"$'\r'"$" "$page" || fail "$program.txt: no section EXIT STATUS in CR LF lines"
