@@ -175,10 +175,10 @@ build_deb() {
   local tarball
   tarball=$("$source/scripts/release" tarball "$work/release")
   [ "${tarball##*/}" = "$package-$version.tar.xz" ] || fail "the tarball is ${tarball##*/}"
-  mkdir "$work/debian"
-  cp "$tarball" "$work/debian/${package}_$version.orig.tar.xz"
-  tar -C "$work/debian" -xJf "$tarball"
-  tree=$work/debian/$package-$version
+  tree=$("$source/scripts/release" source "$work/debian")
+  [ "$tree" = "$work/debian/$package-$version" ] || fail "the source tree is $tree"
+  cmp -s "$tarball" "$work/debian/${package}_$version.orig.tar.xz" ||
+    fail "the tarball differs when made again from the same commit"
   mkdir -p "$tree/build/test"
   echo "an object of an earlier build" >"$tree/build/test/left.o"
   (cd "$tree" && DEB_BUILD_OPTIONS="parallel=${JOBS:-4}" dpkg-buildpackage -us -uc) >"$work/build.log" 2>&1 || {
@@ -188,12 +188,16 @@ build_deb() {
   grep -q "100% tests passed, 0 tests failed" "$work/build.log" || fail "dh_auto_test ran no suite"
 }
 
-# The tarball holds the committed tree alone, and the source package is that tarball and debian/.
+# The tarball holds the committed tree alone, less debian/, with its version; the source package
+# is that tarball and debian/.
 check_source_package() {
   local listing
   listing=$(tar -tJf "$work/debian/${package}_$version.orig.tar.xz")
-  if grep -E "^$package-$version/(build|\.git)(/|$)" <<<"$listing"; then fail "the tarball holds build/ or .git"; fi
-  grep -qx "$package-$version/debian/changelog" <<<"$listing" || fail "the tarball lacks debian/changelog"
+  if grep -E "^$package-$version/(build|\.git|debian)(/|$)" <<<"$listing"; then
+    fail "the tarball holds build/, .git or debian/"
+  fi
+  [ "$(tar -xJOf "$work/debian/${package}_$version.orig.tar.xz" "$package-$version/VERSION")" = "$version" ] ||
+    fail "the tarball's VERSION is not $version"
   listing=$(tar -tJf "$work/debian/${package}_$debian_version.debian.tar.xz")
   if grep -v "^debian/" <<<"$listing"; then fail "the Debian changes hold more than debian/"; fi
   grep -E -q "^Format: 3.0 \(quilt\)$" "$work/debian/${package}_$debian_version.dsc" ||
