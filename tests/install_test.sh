@@ -25,8 +25,10 @@ programs=("$@")
 package=glt-converters
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+purge_on_failure=()  # packages this test installed, purged again should it fail
 fail() {
   echo "FAILED: $*"
+  if [ ${#purge_on_failure[@]} -gt 0 ]; then dpkg --purge "${purge_on_failure[@]}" >/dev/null 2>&1 || true; fi
   exit 1
 }
 has() { [ -f "$1" ] || fail "${1#"$work"/} is missing"; }
@@ -402,6 +404,7 @@ install_cycle() {
   flock 9
   local before
   before=$(glt_paths)
+  purge_on_failure=("${names[@]}")
   dpkg -i "$(deb_of "$package")" "$(deb_of "$package-gdk-pixbuf")" >"$work/dpkg.log" 2>&1 ||
     { cat "$work/dpkg.log"; fail "dpkg -i"; }
   programs_installed
@@ -420,6 +423,7 @@ install_cycle() {
   for name in "${names[@]}"; do
     if dpkg -L "$name" >/dev/null 2>&1; then fail "dpkg still lists $name after the purge"; fi
   done
+  purge_on_failure=()
   desktop_removed
   [ "$(glt_paths)" = "$before" ] || fail "the purge leaves $(comm -13 <(echo "$before") <(glt_paths))"
   flock -u 9
