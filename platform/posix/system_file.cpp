@@ -95,7 +95,9 @@ void take_over(Handle handle, const Earlier& earlier) {
   const int fd = descriptor(handle);
   const auto group = static_cast<gid_t>(earlier.group);
   if (::geteuid() != 0 || ::fchown(fd, static_cast<uid_t>(earlier.owner), group) != 0) {
-    ::fchown(fd, static_cast<uid_t>(-1), group);  // refused unless the user is in that group
+    if (::fchown(fd, static_cast<uid_t>(-1), group) != 0) {
+      // Refused unless the user is in that group: the picture keeps the user's own group.
+    }
   }
   ::fchmod(fd, static_cast<mode_t>(earlier.mode));
 }

@@ -1051,7 +1051,7 @@ def main():
     url = f"{origin}/"
     browser = Browser()
     browser.send("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": str(work / "downloads")})
-    axe = Path(__file__).resolve().parent / "vendor" / "axe.min.js.gz"  # axe-core's pinned release
+    axe = Path(__file__).resolve().parent / "vendor" / "axe.js.gz"  # axe-core's pinned release
     pages = []
     try:
         odd = work / "odd"
