@@ -40,4 +40,18 @@ ULONG release(Object* object, std::atomic<ULONG>& references) {
   return left;
 }
 
+// A new object of the class, asked for the interface `interface_id`: what a class factory's
+// CreateInstance gives.
+template <class Object>
+HRESULT create_object(REFIID interface_id, void** object) noexcept {
+  return guarded([&] {
+    if (object == nullptr) return E_POINTER;
+    *object = nullptr;
+    auto* made = new Object;
+    const HRESULT result = made->QueryInterface(interface_id, object);
+    made->Release();
+    return result;
+  });
+}
+
 }  // namespace glt_windows

@@ -106,14 +106,7 @@ class ThumbnailProvider final : public IInitializeWithStream, public IThumbnailP
 }  // namespace
 
 HRESULT create_thumbnail_provider(REFIID interface_id, void** object) {
-  return guarded([&] {
-    if (object == nullptr) return E_POINTER;
-    *object = nullptr;
-    auto* provider = new ThumbnailProvider;
-    const HRESULT result = provider->QueryInterface(interface_id, object);
-    provider->Release();
-    return result;
-  });
+  return create_object<ThumbnailProvider>(interface_id, object);
 }
 
 }  // namespace glt_windows

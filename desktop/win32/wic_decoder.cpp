@@ -155,14 +155,7 @@ class Decoder final : public IWICBitmapDecoder {
 }  // namespace
 
 HRESULT create_decoder(REFIID interface_id, void** object) {
-  return guarded([&] {
-    if (object == nullptr) return E_POINTER;
-    *object = nullptr;
-    auto* decoder = new Decoder;
-    const HRESULT result = decoder->QueryInterface(interface_id, object);
-    decoder->Release();
-    return result;
-  });
+  return create_object<Decoder>(interface_id, object);
 }
 
 }  // namespace glt_windows
