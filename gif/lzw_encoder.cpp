@@ -6,19 +6,24 @@
 namespace gif {
 namespace {
 
-// A slot holds key << 12 | code; 0 is a free slot, since no string has the code 0.
-constexpr unsigned slot_bits = 14;
-constexpr unsigned slot_mask = (1u << slot_bits) - 1;
-std::array<std::uint32_t, 1u << slot_bits> strings;
-
-unsigned home_slot(std::uint32_t key) {
-  return (key * 0x9E3779B1u) >> (32 - slot_bits);
-}
+constexpr std::size_t hash_slots = std::size_t{1} << 14;
+constexpr std::size_t codes = 4096;
 
 }  // namespace
 
+LzwEncoder::LzwEncoder(platform::ByteSink& out)
+    : out_(out),
+      tables_(platform::obtain_block(hash_slots * sizeof(std::uint32_t) +
+                                     codes * sizeof(std::uint16_t))),
+      strings_(reinterpret_cast<std::uint32_t*>(tables_.get())),
+      run_next_(
+          reinterpret_cast<std::uint16_t*>(tables_.get() + hash_slots * sizeof(std::uint32_t))) {
+  static_assert(hash_slots == slot_mask + 1);
+}
+
 void LzwEncoder::restart_table(State& state) {
-  strings.fill(0);
+  std::fill_n(strings_, hash_slots, 0u);
+  std::fill_n(run_next_, codes, std::uint16_t{0});
   state.next = end_code + 1;
   state.width = 9;
   state.widen = 513;
@@ -38,27 +43,45 @@ void LzwEncoder::add(const std::uint8_t* pixels, std::size_t count) {
   const std::uint8_t* const end = pixels + count;
   if (pixels == end) return;
   State state = state_;
-  if (state.current == none) state.current = *pixels++;
+  if (state.current == none) state.current = state.last = *pixels++;
   while (pixels != end) {
     const unsigned pixel = *pixels++;
-    const std::uint32_t key = state.current << 8 | pixel;
-    unsigned slot = home_slot(key);
-    std::uint32_t held;
-    while ((held = strings[slot]) != 0 && held >> 12 != key) slot = (slot + 1) & slot_mask;
-    if (held != 0) {
-      state.current = held & 0xFFF;
+    if (pixel == state.last) {  // the string's own last byte again
+      const unsigned code = run_next_[state.current];
+      if (code != 0) {
+        state.current = code;
+        continue;
+      }
+      run_next_[state.current] = static_cast<std::uint16_t>(state.next);
     } else {
-      enter_string(state, key, slot, pixel);
+      state.last = pixel;
+      const unsigned code = find_or_enter(state, pixel);
+      if (code != 0) {
+        state.current = code;
+        continue;
+      }
     }
+    emit(state, state.current);
+    state.current = pixel;
+    next_code(state);
   }
   state_ = state;
 }
 
-inline void LzwEncoder::enter_string(State& state, std::uint32_t key, unsigned slot,
-                                     unsigned pixel) {
-  strings[slot] = key << 12 | state.next;
-  emit(state, state.current);
-  state.current = pixel;
+// The code of the current string followed by `pixel` (not its last byte), or 0 when the hash has
+// no such string: it is then entered with the next code.
+inline unsigned LzwEncoder::find_or_enter(State& state, unsigned pixel) {
+  const std::uint32_t key = state.current << 8 | pixel;
+  unsigned slot = (key * 0x9E3779B1u) >> (32 - slot_bits);
+  std::uint32_t held;
+  while ((held = strings_[slot]) != 0 && held >> 12 != key) slot = (slot + 1) & slot_mask;
+  if (held != 0) return held & 0xFFF;
+  strings_[slot] = key << 12 | state.next;
+  return 0;
+}
+
+// The code just entered is taken: the width grows, or a full table starts again.
+inline void LzwEncoder::next_code(State& state) {
   if (++state.next != state.widen) return;
   if (state.width == 12) {  // entry 4095 is assigned: the table is full
     emit(state, clear_code);
