@@ -1,21 +1,17 @@
 #include "png/compression_plan.hpp"
 
+#include <algorithm>
+
 namespace png {
 namespace {
 
-// Counting the bytes of every fourth row costs a quarter of all rows' and finds the same type on
-// every picture measured: where one filter predicts a picture best, it does so all over it.
-constexpr unsigned sampled_rows = 4;
-
-// The filter type, of Sub, Up, Average and Paeth, whose bytes over the whole picture have the
-// lowest entropy, if it is markedly lower (by an eighth at least) than that of the rows
-// unfiltered; None otherwise, as for noise, which no filter predicts.
-FilterType predicting_filter(const PackedRows& rows) {
-  const auto counts = counts_under_each_filter(rows, sampled_rows);
-  const std::uint64_t unfiltered = entropy_bits(counts[0]);
+// The filter type, of the five, whose bytes over every fourth row have the lowest entropy (the
+// lower type of equals): the one that predicts the picture best, for run-length matching.
+FilterType lowest_entropy_filter(const PackedRows& rows) {
+  const auto counts = counts_under_each_filter(rows, 4);
   FilterType best = FilterType::none;
-  std::uint64_t lowest = unfiltered - unfiltered / 8;
-  for (unsigned type = 1; type < counts.size(); ++type) {
+  std::uint64_t lowest = UINT64_MAX;
+  for (unsigned type = 0; type < counts.size(); ++type) {
     const std::uint64_t bits = entropy_bits(counts[type]);
     if (bits < lowest) {
       lowest = bits;
@@ -25,33 +21,115 @@ FilterType predicting_filter(const PackedRows& rows) {
   return best;
 }
 
+// Takes the compressed bytes and forgets them: a pass that only measures.
+class Discard final : public platform::ByteSink {
+ public:
+  void write(const unsigned char*, std::size_t) override {}
+};
+
+std::uint64_t whole_length(const PackedRows& rows, const Candidate& candidate) {
+  Discard discard;
+  IdatStream idat(discard, candidate.compression);
+  RowCount uncounted(rows.height(), rows.height() + 1, true);
+  deflate_rows(idat, rows, {every_row(rows, candidate.filter), candidate.compression}, uncounted);
+  return idat.failed() ? UINT64_MAX : idat.stream_length();
+}
+
+// Whether `candidate` makes the whole picture's stream shorter than `plain`: where the sample
+// does not tell them apart by far, as on a drawn picture whose strings repeat farther apart
+// than the sample's bands.
+bool smaller_in_whole(const PackedRows& rows, const Candidate& candidate, const Candidate& plain) {
+  return whole_length(rows, candidate) < whole_length(rows, plain);
+}
+
+// A sample's winner is checked on the whole picture unless it halves the plain stream: a drawn
+// picture's strings may repeat farther apart than the sample's bands, and take a filter's gain
+// on the sample back on the whole.
+constexpr std::uint64_t sure_margin = 2;
+
 }  // namespace
 
-// Chosen by measurement on photo-like, drawn and noise pictures, by two counts, the colours used
-// and the share of pixels equal to the one on their left, and by the entropy of the bytes under
-// each filter.
-// - Drawn pictures (half their pixels or more repeat the left one) get no filter and the full
-//   search of level 6: their long repeated strings shrink them to a fraction of any quicker
-//   setting's size. The bytes' entropy does not tell which filter keeps those strings: the
-//   filter it picks makes a drawn picture larger (the sample PAGES by a quarter).
-// - Noise of few colours (16 or fewer) gets no filter, which predicts nothing there, and level 4
-//   for filtered data: string matches, which pay where a pattern repeats (a dither, say), but
-//   none of 5 bytes or fewer, the chance repeats of noise that cost more than their literals.
-//   Packed, such a picture is a quarter of the bytes or fewer, so the search costs little.
-// - Photo-like pictures, whose bytes have a markedly lower entropy under one of the predicting
-//   filters than unfiltered, get that filter for every row, and deflate's run-length matching
-//   alone: filtered, a smooth picture is mostly small differences, which Huffman codes shrink
-//   and string matching hardly does.
-// - The rest, noise of many colours, gets no filter and level 2: as small as level 6 there, or
-//   smaller, in half the time or less.
-Plan usual_plan(const PackedRows& rows) {
+// One band of rows of about 4 KB for every 32 KB of the picture, spread evenly over it: an
+// eighth of the bytes, and the whole of a picture of 4 KB or less.
+std::vector<std::uint16_t> sample_rows(const PackedRows& rows) {
+  const std::size_t scanline = 1 + rows.row_size();
+  const std::size_t all = scanline * rows.height();
+  const std::size_t band =
+      std::min<std::size_t>(rows.height(), (sample_band + scanline - 1) / scanline);
+  const std::size_t bands = std::max<std::size_t>(1, all / (8 * sample_band));
+  std::vector<std::uint16_t> sample;
+  for (std::size_t k = 0; k < bands; ++k) {
+    const std::size_t middle = (2 * k + 1) * rows.height() / (2 * bands);
+    const std::size_t first = std::min(rows.height() - band, middle - std::min(middle, band / 2));
+    for (std::size_t y = first; y < first + band; ++y)
+      sample.push_back(static_cast<std::uint16_t>(y));
+  }
+  return sample;
+}
+
+std::uint64_t sample_length(const PackedRows& rows, const std::vector<std::uint16_t>& sample,
+                            FilterType filter, Compression compression) {
+  Discard discard;
+  IdatStream idat(discard, compression);
+  const platform::Block scanline = platform::obtain_block(1 + rows.row_size());
+  for (const std::uint16_t y : sample) {
+    filter_row(filter, rows, y, scanline.get());
+    idat.add(scanline.get(), 1 + rows.row_size());
+  }
+  idat.finish();
+  return idat.failed() ? UINT64_MAX : idat.stream_length();
+}
+
+std::vector<Candidate> usual_candidates(const PackedRows& rows) {
+  std::vector<Candidate> candidates = {
+      {FilterType::none, {6, Z_DEFAULT_STRATEGY}},
+      {FilterType::sub, {6, Z_DEFAULT_STRATEGY}},
+      {FilterType::up, {6, Z_DEFAULT_STRATEGY}},
+      {FilterType::paeth, {6, Z_DEFAULT_STRATEGY}},
+  };
   const std::uint64_t pixels = std::uint64_t{rows.width()} * rows.height();
-  if (2 * rows.repeats() >= pixels)
-    return {every_row(rows, FilterType::none), {6, Z_DEFAULT_STRATEGY}};
-  if (rows.colours() <= 16) return {every_row(rows, FilterType::none), {4, Z_FILTERED}};
-  const FilterType filter = predicting_filter(rows);
-  if (filter != FilterType::none) return {every_row(rows, filter), {6, Z_RLE}};
-  return {every_row(rows, FilterType::none), {2, Z_DEFAULT_STRATEGY}};
+  if (2 * rows.repeats() < pixels) {
+    candidates.push_back({lowest_entropy_filter(rows), {6, Z_RLE}});
+    if (rows.colours() <= 16) candidates.push_back({FilterType::none, {4, Z_FILTERED}});
+  }
+  return candidates;
+}
+
+// Chosen by measurement: each setting worth trying compresses the same sample of rows, and the
+// shortest stream wins, the earlier of equals. The first is the plain stream (no filter, level
+// 6): no other is taken unless it makes the sample smaller, and the whole picture too, unless
+// it halves the sample's stream. The others:
+// - Sub, Up and Paeth at level 6: the filters that keep a drawn picture's strings (a wide or a
+//   narrow screen, lines that repeat the one above) and shrink a smooth one;
+// - unless half the pixels or more repeat the left one (a drawn picture, whose long repeated
+//   strings only string matching finds), the filter whose bytes have the lowest entropy under
+//   run-length matching alone: filtered, a smooth picture is mostly small differences, which
+//   Huffman codes shrink and string matching hardly does;
+// - and for such pictures of 16 colours or fewer, level 4 for filtered data: string matches,
+//   which pay where a pattern repeats (a dither, say), but none of 5 bytes or fewer, the chance
+//   repeats of noise that cost more than their literals.
+Plan usual_plan(const PackedRows& rows) {
+  const std::vector<std::uint16_t> sample = sample_rows(rows);
+  const Candidate plain{FilterType::none, {6, Z_DEFAULT_STRATEGY}};
+  Candidate best = plain;
+  std::uint64_t shortest = UINT64_MAX, plain_length = 0;
+  for (const Candidate& candidate : usual_candidates(rows)) {
+    const std::uint64_t length =
+        sample_length(rows, sample, candidate.filter, candidate.compression);
+    if (candidate.filter == plain.filter && candidate.compression.level == 6 &&
+        candidate.compression.strategy == Z_DEFAULT_STRATEGY)
+      plain_length = length;
+    if (length < shortest) {
+      shortest = length;
+      best = candidate;
+    }
+  }
+  if (best.filter != plain.filter || best.compression.strategy != plain.compression.strategy) {
+    if (shortest > plain_length - plain_length / sure_margin &&
+        !smaller_in_whole(rows, best, plain))
+      best = plain;
+  }
+  return {every_row(rows, best.filter), best.compression};
 }
 
 }  // namespace png
