@@ -88,10 +88,7 @@ std::vector<Candidate> usual_candidates(const PackedRows& rows) {
       {FilterType::paeth, {6, Z_DEFAULT_STRATEGY}},
   };
   const std::uint64_t pixels = std::uint64_t{rows.width()} * rows.height();
-  if (2 * rows.repeats() < pixels) {
-    candidates.push_back({lowest_entropy_filter(rows), {6, Z_RLE}});
-    if (rows.colours() <= 16) candidates.push_back({FilterType::none, {4, Z_FILTERED}});
-  }
+  if (2 * rows.repeats() < pixels) candidates.push_back({lowest_entropy_filter(rows), {6, Z_RLE}});
   return candidates;
 }
 
@@ -104,10 +101,7 @@ std::vector<Candidate> usual_candidates(const PackedRows& rows) {
 // - unless half the pixels or more repeat the left one (a drawn picture, whose long repeated
 //   strings only string matching finds), the filter whose bytes have the lowest entropy under
 //   run-length matching alone: filtered, a smooth picture is mostly small differences, which
-//   Huffman codes shrink and string matching hardly does;
-// - and for such pictures of 16 colours or fewer, level 4 for filtered data: string matches,
-//   which pay where a pattern repeats (a dither, say), but none of 5 bytes or fewer, the chance
-//   repeats of noise that cost more than their literals.
+//   Huffman codes shrink and string matching hardly does.
 Plan usual_plan(const PackedRows& rows) {
   const std::vector<std::uint16_t> sample = sample_rows(rows);
   const Candidate plain{FilterType::none, {6, Z_DEFAULT_STRATEGY}};

@@ -3,7 +3,10 @@
 // called here.
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <algorithm>
+#include <string>
 
 #include "platform/console.hpp"
 #include "png/png_conversion.hpp"
@@ -102,44 +105,117 @@ TEST(PngConversion, EveryCaptureGivesItsRowsAndPixels) {
   }
 }
 
-// The compression follows the picture: a full search at level 6 for drawn pictures, level 4 for
-// filtered data for noise of at most 16 colours, level 2 for noise of more, each without a filter;
-// run-length matching for photo-like pictures, each row behind the one predicting filter that
-// suits the picture best. zlib's header says which setting: its level class is 0 for Z_RLE, 1 for
-// levels 2 to 5 and 2 for level 6, in the top two bits of the second byte.
+// The zlib stream that the IDAT chunks hold, joined.
+Bytes idat_stream(const PngParts& parts) {
+  Bytes stream;
+  for (const PngChunk& chunk : parts.chunks) {
+    if (chunk.type == "IDAT") stream.insert(stream.end(), chunk.data.begin(), chunk.data.end());
+  }
+  return stream;
+}
+
+// zlib's own stream of `data` at those settings.
+Bytes zlib_stream(const Bytes& data, int level, int strategy, int memory_level) {
+  z_stream stream{};
+  EXPECT_EQ(deflateInit2(&stream, level, Z_DEFLATED, 15, memory_level, strategy), Z_OK);
+  Bytes out(deflateBound(&stream, data.size()));
+  stream.next_in = data.data();
+  stream.avail_in = static_cast<uInt>(data.size());
+  stream.next_out = out.data();
+  stream.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  return out;
+}
+
+// Which of zlib's settings the file's stream is, exactly: "LEVEL STRATEGY", or "unknown". With
+// the memory level when it is not zlib's usual 8.
+std::string zlib_settings(const PngParts& parts) {
+  const Bytes stream = idat_stream(parts);
+  const struct {
+    int strategy;
+    const char* name;
+  } strategies[] = {{Z_DEFAULT_STRATEGY, "default"}, {Z_FILTERED, "filtered"}, {Z_RLE, "rle"}};
+  for (const int memory_level : {8, 9}) {
+    for (const int level : {6, 1, 2, 3, 4, 5, 7, 8, 9}) {  // run-length matching is alike at all
+      for (const auto& strategy : strategies) {
+        if (zlib_stream(parts.scanlines, level, strategy.strategy, memory_level) != stream)
+          continue;
+        return std::to_string(level) + " " + strategy.name + (memory_level == 8 ? "" : " memory 9");
+      }
+    }
+  }
+  return "unknown";
+}
+
+// The filter type of every row, or -1 when they differ.
+int the_filter(const PngRows& rows) {
+  if (rows.filters.empty()) return -1;
+  const int first = rows.filters.front();
+  return std::all_of(rows.filters.begin(), rows.filters.end(), [&](int f) { return f == first; })
+             ? first
+             : -1;
+}
+
+// The compression follows the picture: each setting worth trying compresses a sample of the
+// rows, and the shortest wins, checked on the whole picture against the plain stream (no filter,
+// level 6). The pairs of equal pixels sit where exactly half the pixels repeat the one on their
+// left, where run-length matching is no longer tried. The stream must be zlib's own at the
+// settings named, byte for byte.
 TEST(PngConversion, CompressionFollowsThePicture) {
   using R = std::mt19937;
-  constexpr int predicting = -1;  // one of Sub, Up, Average and Paeth, the same for every row
   const struct {
     CaptureCase capture;
-    unsigned level_class;
+    const char* settings;
     int filter;
   } cases[] = {
       {{"noise of 4 colours", fixture::unchained_mode, 40,
         [](unsigned, unsigned, R& r) { return std::uint8_t(r() % 4); }},
-       1,
+       "6 default",
        0},
       {{"noise of 16 colours", fixture::unchained_mode, 40,
         [](unsigned, unsigned, R& r) { return std::uint8_t(r() % 16); }},
-       1,
+       "6 default",
        0},
       {{"noise of 17 colours", fixture::unchained_mode, 40,
         [](unsigned, unsigned, R& r) { return std::uint8_t(r() % 17); }},
-       1,
+       "6 rle",
        0},
       {{"photo-like: a ramp of 200 colours with noise", fixture::unchained_mode, 40,
         [](unsigned x, unsigned y, R& r) { return std::uint8_t((x + y) % 200 + r() % 8); }},
-       0,
-       predicting},
+       "6 rle",
+       3},
       {{"drawn in 200 colours", fixture::unchained_mode, 40,
         [](unsigned x, unsigned y, R&) { return std::uint8_t((x / 8 + y) % 200); }},
-       2,
-       0},
+       "6 default",
+       2},
       {{"drawn in 4 colours", fixture::unchained_mode, 40,
         [](unsigned x, unsigned y, R&) { return std::uint8_t((x / 4 + y / 4) % 4); }},
-       2,
-       0},
-      {{"noise of 256 colours", fixture::text_mode, 40, nullptr, true}, 1, 0},
+       "6 default",
+       2},
+      {{"pairs of equal pixels, random colours", fixture::chained_mode, 40,
+        [](unsigned x, unsigned y, R&) {
+          return std::uint8_t((x / 2 * 2654435761u + y * 40503u) >> 13);
+        }},
+       "6 default",
+       1},
+      {{"pairs of equal pixels, smooth shades with noise", fixture::chained_mode, 40,
+        [](unsigned x, unsigned y, R&) {
+          const unsigned pair = x / 2 * 2;
+          return std::uint8_t(128 + 60 * std::sin(pair / 30.0) * std::cos(y / 40.0) +
+                              (pair * 2654435761u + y * 40503u) % 5);
+        }},
+       "6 default",
+       2},
+      {{"pairs of equal pixels, a ramp with noise", fixture::unchained_mode, 40,
+        [](unsigned x, unsigned y, R&) {
+          const unsigned pair = x / 2;
+          return std::uint8_t((pair * 2 + y) % 200 + (pair * 2654435761u + y * 40503u) % 8);
+        }},
+       "6 default",
+       2},
+      {{"noise of 256 colours", fixture::text_mode, 40, nullptr, true}, "6 default", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.capture.label);
@@ -149,18 +225,9 @@ TEST(PngConversion, CompressionFollowsThePicture) {
     run_program(png_program.path, {"A"}, folder.path());
     const Bytes png = folder.read("A.PNG");
     const PngParts parts = png_parts(png);
-    ASSERT_EQ(parts.zlib_header.size(), 2u);
-    EXPECT_EQ(parts.zlib_header[1] >> 6, c.level_class);
     const PngRows rows = expect_png_of(png, image);
-    ASSERT_FALSE(rows.filters.empty());
-    const int first = rows.filters.front();
-    if (c.filter == predicting) {
-      EXPECT_GE(first, 1);
-    } else {
-      EXPECT_EQ(first, c.filter);
-    }
-    EXPECT_EQ(std::size_t(std::count(rows.filters.begin(), rows.filters.end(), first)),
-              rows.filters.size());
+    EXPECT_EQ(zlib_settings(parts), c.settings);
+    EXPECT_EQ(the_filter(rows), c.filter);
   }
 }
 
