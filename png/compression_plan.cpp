@@ -27,25 +27,37 @@ class Discard final : public platform::ByteSink {
   void write(const unsigned char*, std::size_t) override {}
 };
 
-std::uint64_t whole_length(const PackedRows& rows, const Candidate& candidate) {
-  Discard discard;
-  IdatStream idat(discard, candidate.compression);
-  RowCount uncounted(rows.height(), rows.height() + 1, true);
-  deflate_rows(idat, rows, {every_row(rows, candidate.filter), candidate.compression}, uncounted);
-  return idat.failed() ? UINT64_MAX : idat.stream_length();
+// The zlib stream that IDAT chunks carry, without their framing: of the three writes of each
+// chunk (length and type, data, CRC), the data.
+class StreamOnly final : public platform::ByteSink {
+ public:
+  void write(const unsigned char* data, std::size_t size) override {
+    if (writes_++ % 3 == 1) bytes.insert(bytes.end(), data, data + size);
+  }
+  std::vector<unsigned char> bytes;
+
+ private:
+  unsigned writes_ = 0;
+};
+
+// The whole picture compressed under `candidate`, as a plan that holds its stream.
+Plan compressed_whole(const PackedRows& rows, const Candidate& candidate) {
+  StreamOnly stream;
+  Plan plan{every_row(rows, candidate.filter), candidate.compression};
+  {
+    IdatStream idat(stream, candidate.compression);
+    RowCount uncounted(rows.height(), rows.height() + 1, true);
+    if (!deflate_rows(idat, rows, plan, uncounted)) return plan;  // without a stream
+  }
+  plan.stream = std::move(stream.bytes);
+  return plan;
 }
 
-// Whether `candidate` makes the whole picture's stream shorter than `plain`: where the sample
-// does not tell them apart by far, as on a drawn picture whose strings repeat farther apart
-// than the sample's bands.
-bool smaller_in_whole(const PackedRows& rows, const Candidate& candidate, const Candidate& plain) {
-  return whole_length(rows, candidate) < whole_length(rows, plain);
-}
-
-// A sample's winner is checked on the whole picture unless it halves the plain stream: a drawn
-// picture's strings may repeat farther apart than the sample's bands, and take a filter's gain
-// on the sample back on the whole.
-constexpr std::uint64_t sure_margin = 2;
+// A sample's winner is checked on the whole picture, but for run-length matching that takes a
+// quarter off the plain stream: a smooth picture's filtered bytes are alike all over it, while a
+// drawn one's strings repeat farther apart than the sample's bands and take the filter's gain on
+// the sample back on the whole.
+constexpr std::uint64_t sure_margin = 4;
 
 }  // namespace
 
@@ -94,8 +106,9 @@ std::vector<Candidate> usual_candidates(const PackedRows& rows) {
 
 // Chosen by measurement: each setting worth trying compresses the same sample of rows, and the
 // shortest stream wins, the earlier of equals. The first is the plain stream (no filter, level
-// 6): no other is taken unless it makes the sample smaller, and the whole picture too, unless
-// it halves the sample's stream. The others:
+// 6): no other is taken unless it makes the sample smaller, and the whole picture too (both
+// streams kept, the shorter written), unless it is run-length matching that takes a quarter off.
+// The others:
 // - Sub, Up and Paeth at level 6: the filters that keep a drawn picture's strings (a wide or a
 //   narrow screen, lines that repeat the one above) and shrink a smooth one;
 // - unless half the pixels or more repeat the left one (a drawn picture, whose long repeated
@@ -118,12 +131,14 @@ Plan usual_plan(const PackedRows& rows) {
       best = candidate;
     }
   }
-  if (best.filter != plain.filter || best.compression.strategy != plain.compression.strategy) {
-    if (shortest > plain_length - plain_length / sure_margin &&
-        !smaller_in_whole(rows, best, plain))
-      best = plain;
-  }
-  return {every_row(rows, best.filter), best.compression};
+  const bool plain_best =
+      best.filter == plain.filter && best.compression.strategy == plain.compression.strategy;
+  const bool sure =
+      best.compression.strategy == Z_RLE && shortest <= plain_length - plain_length / sure_margin;
+  if (plain_best || sure) return {every_row(rows, best.filter), best.compression};
+  Plan winner = compressed_whole(rows, best), plain_whole = compressed_whole(rows, plain);
+  if (winner.stream.empty() || plain_whole.stream.empty()) return plain_whole;
+  return winner.stream.size() < plain_whole.stream.size() ? winner : plain_whole;
 }
 
 }  // namespace png
