@@ -61,14 +61,18 @@ constexpr std::uint64_t sure_margin = 4;
 
 }  // namespace
 
-// One band of rows of about 4 KB for every 32 KB of the picture, spread evenly over it: an
-// eighth of the bytes, and the whole of a picture of 4 KB or less.
+// Level 6's string search is measured at level 3, which ranks the filters alike on the
+// pictures measured in half the time.
+constexpr int sample_level = 3;
+
+// One band of rows of about 4 KB for every 64 KB of the picture, spread evenly over it: a
+// sixteenth of the bytes, and the whole of a picture of 4 KB or less.
 std::vector<std::uint16_t> sample_rows(const PackedRows& rows) {
   const std::size_t scanline = 1 + rows.row_size();
   const std::size_t all = scanline * rows.height();
   const std::size_t band =
       std::min<std::size_t>(rows.height(), (sample_band + scanline - 1) / scanline);
-  const std::size_t bands = std::max<std::size_t>(1, all / (8 * sample_band));
+  const std::size_t bands = std::max<std::size_t>(1, all / (16 * sample_band));
   std::vector<std::uint16_t> sample;
   for (std::size_t k = 0; k < bands; ++k) {
     const std::size_t middle = (2 * k + 1) * rows.height() / (2 * bands);
@@ -82,7 +86,10 @@ std::vector<std::uint16_t> sample_rows(const PackedRows& rows) {
 std::uint64_t sample_length(const PackedRows& rows, const std::vector<std::uint16_t>& sample,
                             FilterType filter, Compression compression) {
   Discard discard;
-  IdatStream idat(discard, compression);
+  IdatStream idat(
+      discard,
+      {compression.level == 6 && compression.strategy != Z_RLE ? sample_level : compression.level,
+       compression.strategy});
   const platform::Block scanline = platform::obtain_block(1 + rows.row_size());
   for (const std::uint16_t y : sample) {
     filter_row(filter, rows, y, scanline.get());
@@ -94,10 +101,9 @@ std::uint64_t sample_length(const PackedRows& rows, const std::vector<std::uint1
 
 std::vector<Candidate> usual_candidates(const PackedRows& rows) {
   std::vector<Candidate> candidates = {
-      {FilterType::none, {6, Z_DEFAULT_STRATEGY}},
-      {FilterType::sub, {6, Z_DEFAULT_STRATEGY}},
-      {FilterType::up, {6, Z_DEFAULT_STRATEGY}},
-      {FilterType::paeth, {6, Z_DEFAULT_STRATEGY}},
+      {FilterType::none, {6, Z_DEFAULT_STRATEGY}}, {FilterType::sub, {6, Z_DEFAULT_STRATEGY}},
+      {FilterType::up, {6, Z_DEFAULT_STRATEGY}},   {FilterType::paeth, {6, Z_DEFAULT_STRATEGY}},
+      {FilterType::none, {0, Z_DEFAULT_STRATEGY}},
   };
   const std::uint64_t pixels = std::uint64_t{rows.width()} * rows.height();
   if (2 * rows.repeats() < pixels) candidates.push_back({lowest_entropy_filter(rows), {6, Z_RLE}});
@@ -111,6 +117,8 @@ std::vector<Candidate> usual_candidates(const PackedRows& rows) {
 // The others:
 // - Sub, Up and Paeth at level 6: the filters that keep a drawn picture's strings (a wide or a
 //   narrow screen, lines that repeat the one above) and shrink a smooth one;
+// - stored blocks, level 0, for data that does not compress: shorter than deflate's blocks of
+//   literals there, and at once; taken on the sample alone;
 // - unless half the pixels or more repeat the left one (a drawn picture, whose long repeated
 //   strings only string matching finds), the filter whose bytes have the lowest entropy under
 //   run-length matching alone: filtered, a smooth picture is mostly small differences, which

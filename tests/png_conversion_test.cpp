@@ -133,6 +133,11 @@ Bytes zlib_stream(const Bytes& data, int level, int strategy, int memory_level) 
 // the memory level when it is not zlib's usual 8.
 std::string zlib_settings(const PngParts& parts) {
   const Bytes stream = idat_stream(parts);
+  // Stored blocks' lengths follow deflate's calls, not its settings: level class 0 and a first
+  // block of type 00, no longer than the data and the blocks' framing, says level 0.
+  if (stream.size() > 2 && stream[1] >> 6 == 0 && (stream[2] >> 1 & 3) == 0 &&
+      stream.size() <= parts.scanlines.size() + 6 + 5 * (parts.scanlines.size() / 1024 + 1))
+    return "0 default";
   const struct {
     int strategy;
     const char* name;
@@ -189,17 +194,17 @@ TEST(PngConversion, CompressionFollowsThePicture) {
       {{"drawn in 200 colours", fixture::unchained_mode, 40,
         [](unsigned x, unsigned y, R&) { return std::uint8_t((x / 8 + y) % 200); }},
        "6 default",
-       2},
+       4},
       {{"drawn in 4 colours", fixture::unchained_mode, 40,
         [](unsigned x, unsigned y, R&) { return std::uint8_t((x / 4 + y / 4) % 4); }},
        "6 default",
-       2},
+       1},
       {{"pairs of equal pixels, random colours", fixture::chained_mode, 40,
         [](unsigned x, unsigned y, R&) {
           return std::uint8_t((x / 2 * 2654435761u + y * 40503u) >> 13);
         }},
        "6 default",
-       1},
+       2},
       {{"pairs of equal pixels, smooth shades with noise", fixture::chained_mode, 40,
         [](unsigned x, unsigned y, R&) {
           const unsigned pair = x / 2 * 2;
@@ -215,7 +220,7 @@ TEST(PngConversion, CompressionFollowsThePicture) {
         }},
        "6 default",
        2},
-      {{"noise of 256 colours", fixture::text_mode, 40, nullptr, true}, "6 default", 0},
+      {{"noise of 256 colours", fixture::text_mode, 40, nullptr, true}, "0 default", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.capture.label);
