@@ -16,6 +16,7 @@
 #include "tests/support/programs.hpp"
 #include "tests/support/run_program.hpp"
 #include "tests/support/temp_folder.hpp"
+#include "tools/capture_kinds.hpp"
 
 namespace {
 
@@ -233,6 +234,40 @@ TEST(PngConversion, CompressionFollowsThePicture) {
     const PngRows rows = expect_png_of(png, image);
     EXPECT_EQ(zlib_settings(parts), c.settings);
     EXPECT_EQ(the_filter(rows), c.filter);
+  }
+}
+
+// The bytes of the plain file of a picture: 8 bits a pixel, no filter, zlib at level 6, in
+// IDAT chunks of 32768 bytes, as glt2png wrote every picture before it chose its compression.
+std::size_t plain_file_size(const fixture::CaptureImage& image) {
+  const Bytes indices = indices_of(image);
+  Bytes scanlines;
+  for (std::size_t y = 0; y < image.height(); ++y) {
+    scanlines.push_back(0);
+    scanlines.insert(scanlines.end(), indices.begin() + y * image.width(),
+                     indices.begin() + (y + 1) * image.width());
+  }
+  const std::size_t stream = zlib_stream(scanlines, 6, Z_DEFAULT_STRATEGY, 8).size();
+  const std::size_t palette = 3 * (highest_index(image) + 1);
+  return 8 + (12 + 13) + (12 + palette) + 12 * ((stream + 32767) / 32768) + stream + 12;
+}
+
+// Every kind of capture the benchmark runs over: the picture read back by our own reading of
+// the scanlines and by libpng, pngcheck silent, and the file no larger than the plain file nor
+// than glt2gif's picture of the same capture.
+TEST(PngConversion, EveryKindIsNoLargerThanThePlainFileOrTheGif) {
+  for (const fixture::CaptureKind& kind : fixture::capture_kinds()) {
+    SCOPED_TRACE(kind.name);
+    const fixture::CaptureImage image = kind.make();
+    TempFolder folder;
+    folder.write("A.GLT", image.file_bytes());
+    EXPECT_EQ(run_program(png_program.path, {"A"}, folder.path()).status, 0);
+    EXPECT_EQ(run_program(gif_program.path, {"A"}, folder.path()).status, 0);
+    const Bytes png = folder.read("A.PNG");
+    expect_png_of(png, image);
+    expect_decoders_read(folder, "A.PNG", image);
+    EXPECT_LE(png.size(), plain_file_size(image)) << kind.what;
+    EXPECT_LE(png.size(), folder.read("A.GIF").size()) << kind.what;
   }
 }
 
