@@ -5,12 +5,17 @@
 namespace png {
 namespace {
 
-constexpr std::array<Compression, 3> settings = {{
+// Each at both memory levels: the smaller one's shorter blocks are now and then the smaller.
+constexpr std::array<Compression, 6> settings = {{
     {9, Z_DEFAULT_STRATEGY, 9},
     {9, Z_RLE, 9},
     {9, Z_FILTERED, 9},
+    {9, Z_DEFAULT_STRATEGY, 8},
+    {9, Z_RLE, 8},
+    {9, Z_FILTERED, 8},
 }};
-constexpr unsigned filter_choices = filter_types.size() + 1;  // each type, and one a row
+// Each type, and one a row, the lower and the higher type of equals.
+constexpr unsigned filter_choices = filter_types.size() + 2;
 
 // Takes the compressed bytes and forgets them: a pass that only measures.
 class Discard final : public platform::ByteSink {
@@ -25,7 +30,8 @@ static_assert(smallest_passes == filter_choices * settings.size() + 1);
 SmallestPlan smallest_plan(const PackedRows& rows, RowCount& count) {
   std::array<std::vector<FilterType>, filter_choices> filters;
   for (unsigned i = 0; i < filter_types.size(); ++i) filters[i] = every_row(rows, filter_types[i]);
-  filters.back() = filter_per_row(rows);
+  filters[filter_types.size()] = filter_per_row(rows, false);
+  filters[filter_types.size() + 1] = filter_per_row(rows, true);
   SmallestPlan best{{}, UINT64_MAX, false};
   for (const std::vector<FilterType>& choice : filters) {
     for (const Compression& compression : settings) {

@@ -10,6 +10,7 @@
 
 #include "platform/console.hpp"
 #include "png/png_conversion.hpp"
+#include "png/row_filter.hpp"
 #include "tests/support/captures.hpp"
 #include "tests/support/decoders.hpp"
 #include "tests/support/png_file.hpp"
@@ -324,6 +325,76 @@ TEST(PngSmallest, IsNeverLargerThanTheUsualPictureAndShowsTheSame) {
                             [](const PngChunk& chunk) { return chunk.type == "IDAT"; }),
               1);
     expect_decoders_read(smallest, "A.PNG", image);
+  }
+}
+
+// The scanlines of 8-bit rows, each row behind its filter type.
+Bytes filtered(const Bytes& indices, unsigned width, const std::vector<png::FilterType>& types) {
+  Bytes scanlines((1 + width) * types.size());
+  for (std::size_t y = 0; y < types.size(); ++y) {
+    png::filter_row(types[y], &indices[y * width], y > 0 ? &indices[(y - 1) * width] : nullptr,
+                    width, &scanlines[y * (1 + width)]);
+  }
+  return scanlines;
+}
+
+// Each row's type of lowest entropy; of equals, the lower type or the higher.
+std::vector<png::FilterType> lowest_entropy_rows(const Bytes& indices, unsigned width,
+                                                 unsigned height, bool higher) {
+  std::vector<png::FilterType> types(height);
+  Bytes scanline(1 + width);
+  for (unsigned y = 0; y < height; ++y) {
+    std::uint64_t lowest = UINT64_MAX;
+    for (const png::FilterType type : png::filter_types) {
+      png::filter_row(type, &indices[y * width], y > 0 ? &indices[(y - 1) * width] : nullptr, width,
+                      scanline.data());
+      png::ByteCounts counts{};
+      for (std::size_t i = 1; i < scanline.size(); ++i) ++counts[scanline[i]];
+      const std::uint64_t bits = png::entropy_bits(counts);
+      if (bits < lowest || (higher && bits == lowest)) lowest = bits, types[y] = type;
+    }
+  }
+  return types;
+}
+
+// The smallest mode's stream is the shortest of its whole search, made here with zlib: seven
+// filter choices (each type for every row, then each row's lowest entropy type, the lower and
+// the higher of equals) under six settings (level 9, run-length matching and level 9 for
+// filtered data, at memory level 9 and then 8); of equals, the first in that order, byte for
+// byte. On 8-bit pictures of the benchmark's kinds, where ties between rows' types and the
+// memory level each change the bytes.
+TEST(PngSmallest, IsTheShortestStreamOfItsSearchTheFirstOfEquals) {
+  for (const char* name : {"LOGO13", "DITHER32", "BLOCKY", "PHOTO13"}) {
+    SCOPED_TRACE(name);
+    const auto& kinds = fixture::capture_kinds();
+    const auto kind = std::find_if(kinds.begin(), kinds.end(), [&](const fixture::CaptureKind& k) {
+      return k.name == std::string(name);
+    });
+    ASSERT_NE(kind, kinds.end());
+    const fixture::CaptureImage image = kind->make();
+    ASSERT_EQ(expected_depth(image), 8u);
+    TempFolder folder;
+    folder.write("A.GLT", image.file_bytes());
+    convert_smallest(folder, "A.GLT");
+    const Bytes stream = idat_stream(png_parts(folder.read("A.PNG")));
+    const Bytes indices = indices_of(image);
+    std::vector<std::vector<png::FilterType>> choices;
+    for (const png::FilterType type : png::filter_types) choices.emplace_back(image.height(), type);
+    choices.push_back(lowest_entropy_rows(indices, image.width(), image.height(), false));
+    choices.push_back(lowest_entropy_rows(indices, image.width(), image.height(), true));
+    Bytes shortest;
+    for (const auto& types : choices) {
+      const Bytes scanlines = filtered(indices, image.width(), types);
+      for (const int memory_level : {9, 8}) {
+        for (const int strategy : {Z_DEFAULT_STRATEGY, Z_RLE, Z_FILTERED}) {
+          Bytes candidate = zlib_stream(scanlines, 9, strategy, memory_level);
+          if (shortest.empty() || candidate.size() < shortest.size())
+            shortest = std::move(candidate);
+        }
+      }
+    }
+    EXPECT_EQ(stream.size(), shortest.size());
+    EXPECT_TRUE(stream == shortest) << "another stream of the same length";
   }
 }
 
