@@ -364,14 +364,19 @@ std::vector<png::FilterType> lowest_entropy_rows(const Bytes& indices, unsigned 
 // byte. On 8-bit pictures of the benchmark's kinds, where ties between rows' types and the
 // memory level each change the bytes.
 TEST(PngSmallest, IsTheShortestStreamOfItsSearchTheFirstOfEquals) {
-  for (const char* name : {"LOGO13", "DITHER32", "BLOCKY", "PHOTO13"}) {
+  std::vector<std::pair<std::string, fixture::CaptureImage>> pictures;
+  for (const fixture::CaptureKind& kind : fixture::capture_kinds()) {
+    for (const char* name : {"LOGO13", "DITHER32", "BLOCKY", "PHOTO13"}) {
+      if (kind.name == std::string(name)) pictures.emplace_back(name, kind.make());
+    }
+  }
+  pictures.emplace_back(
+      "a ramp of 32 colours with noise",
+      build({"", fixture::chained_mode, 40, [](unsigned x, unsigned y, std::mt19937& r) {
+               return std::uint8_t(((x + y) / 4 + r() % 5) % 32);
+             }}));
+  for (const auto& [name, image] : pictures) {
     SCOPED_TRACE(name);
-    const auto& kinds = fixture::capture_kinds();
-    const auto kind = std::find_if(kinds.begin(), kinds.end(), [&](const fixture::CaptureKind& k) {
-      return k.name == std::string(name);
-    });
-    ASSERT_NE(kind, kinds.end());
-    const fixture::CaptureImage image = kind->make();
     ASSERT_EQ(expected_depth(image), 8u);
     TempFolder folder;
     folder.write("A.GLT", image.file_bytes());
