@@ -7,7 +7,7 @@ namespace gif {
 namespace {
 
 constexpr std::size_t hash_slots = std::size_t{1} << 14;
-constexpr std::size_t codes = 4096;
+constexpr std::size_t codes = 4096 + 1;  // and an entry that is written, never read
 
 }  // namespace
 
@@ -38,45 +38,65 @@ void LzwEncoder::start() {
 }
 
 // Follows the longest string the table knows through the pixels. At the first pixel that makes
-// it unknown, the string's code goes out and the string plus that pixel is entered.
+// it unknown, the string's code goes out and the string plus that pixel is entered. Pixels that
+// repeat their left neighbour a third of the time or more go the way that looks up such a pixel
+// in run_next; others go through the hash alone, which then spares the processor a branch it
+// cannot foretell.
 void LzwEncoder::add(const std::uint8_t* pixels, std::size_t count) {
   const std::uint8_t* const end = pixels + count;
   if (pixels == end) return;
   State state = state_;
   if (state.current == none) state.current = state.last = *pixels++;
+  std::size_t repeats = 0;  // a loop of its own, which the compiler does many pixels at a time
+  for (const std::uint8_t* p = pixels + 1; p < end; ++p) repeats += p[0] == p[-1];
+  if (3 * repeats >= count) {
+    follow<true>(state, pixels, end);
+  } else {
+    follow<false>(state, pixels, end);
+  }
+  state_ = state;
+}
+
+// Every string is in the hash; those that end in their code's own last byte are in run_next
+// too, entered there by either way, so that both ways find every string.
+template <bool runs>
+void LzwEncoder::follow(State& state, const std::uint8_t* pixels, const std::uint8_t* end) {
+  // In locals, so that the code bytes stored as the codes go out do not make them be read again.
+  std::uint32_t* const strings = strings_;
+  std::uint16_t* const run_next = run_next_;
   while (pixels != end) {
     const unsigned pixel = *pixels++;
-    if (pixel == state.last) {  // the string's own last byte again
-      const unsigned code = run_next_[state.current];
-      if (code != 0) {
-        state.current = code;
-        continue;
-      }
-      run_next_[state.current] = static_cast<std::uint16_t>(state.next);
-    } else {
-      state.last = pixel;
-      const unsigned code = find_or_enter(state, pixel);
+    const bool repeat = pixel == state.last;  // the string's own last byte again
+    if (runs && repeat) {
+      const unsigned code = run_next[state.current];
       if (code != 0) {
         state.current = code;
         continue;
       }
     }
+    state.last = pixel;
+    const unsigned code = find_or_enter(strings, state, pixel);
+    if (code != 0) {
+      state.current = code;
+      continue;
+    }
+    run_next[repeat ? state.current : unused_entry] = static_cast<std::uint16_t>(state.next);
     emit(state, state.current);
     state.current = pixel;
     next_code(state);
   }
-  state_ = state;
 }
 
-// The code of the current string followed by `pixel` (not its last byte), or 0 when the hash has
-// no such string: it is then entered with the next code.
-inline unsigned LzwEncoder::find_or_enter(State& state, unsigned pixel) {
+// The code of the current string followed by `pixel`, or 0 when the hash has no such string: it
+// is then entered with the next code.
+inline unsigned LzwEncoder::find_or_enter(std::uint32_t* strings, const State& state,
+                                          unsigned pixel) {
   const std::uint32_t key = state.current << 8 | pixel;
   unsigned slot = (key * 0x9E3779B1u) >> (32 - slot_bits);
   std::uint32_t held;
-  while ((held = strings_[slot]) != 0 && held >> 12 != key) slot = (slot + 1) & slot_mask;
+  while ((held = strings[slot]) != 0 && held >> 12 != key) slot = (slot + 1) & slot_mask;
   if (held != 0) return held & 0xFFF;
-  strings_[slot] = key << 12 | state.next;
+  strings[slot] = key << 12 | state.next;
   return 0;
 }
 

@@ -10,15 +10,15 @@
 //
 //            [254][254 data bytes] ... [n][n data bytes] [0]
 //
-// The string table, the encoder's own, has two parts. A string made of code c and a byte b equal
-// to c's own last byte (a pixel that repeats its left neighbour) is found in run_next[c], a
-// direct lookup: runs and flat areas, most of a drawn picture, never touch the hash. Every other
-// string lives in a hash of 16384 slots: its key c << 8 | b sits in the slot that a
-// multiplicative hash of the key picks, or in the first free slot after that one, beside the
-// string's code. At most 3838 strings are live, so the hash never fills past 24% and a lookup
-// rarely looks at a second slot. Both parts are emptied at every clear code; together they are
-// 72 KB, which stay in the processor's cache. They find the one code that a scan of the table
-// finds, since no string is entered twice.
+// The string table is the encoder's own. Every string lives in a hash of 16384 slots: the string
+// made of code c and byte b has the key c << 8 | b and sits in the slot that a multiplicative
+// hash of the key picks, or in the first free slot after that one, beside the string's code. At
+// most 3838 strings are live, so the hash never fills past 24% and a lookup rarely looks at a
+// second slot. A string whose byte b is c's own last byte (a pixel that repeats its left
+// neighbour) is in run_next[c] as well, a direct lookup: where runs are common (flat areas, most
+// of a drawn picture) they are found there without the hash's walk. Both are emptied at every
+// clear code; together they are 72 KB, which stay in the processor's cache. They find the one
+// code that a scan of the table finds, since no string is entered twice.
 #pragma once
 
 #include <array>
@@ -58,10 +58,13 @@ class LzwEncoder {
   };
   static constexpr unsigned slot_bits = 14;
   static constexpr unsigned slot_mask = (1u << slot_bits) - 1;
+  static constexpr unsigned unused_entry = 4096;  // of run_next, where a string of no run goes
 
   void restart_table(State& state);
+  template <bool runs>
+  void follow(State& state, const std::uint8_t* pixels, const std::uint8_t* end);
   void next_code(State& state);
-  unsigned find_or_enter(State& state, unsigned pixel);
+  static unsigned find_or_enter(std::uint32_t* strings, const State& state, unsigned pixel);
   void emit(State& state, unsigned code);
   void write_blocks(State& state, bool last);
 
