@@ -53,11 +53,12 @@ Plan compressed_whole(const PackedRows& rows, const Candidate& candidate) {
   return plan;
 }
 
-// A sample's winner is checked on the whole picture, but for run-length matching that takes a
-// quarter off the plain stream: a smooth picture's filtered bytes are alike all over it, while a
-// drawn one's strings repeat farther apart than the sample's bands and take the filter's gain on
-// the sample back on the whole.
-constexpr std::uint64_t sure_margin = 4;
+// How far the sample's winner is to be ahead of the plain stream, in parts of the plain sample's
+// length: a third or more, and it is taken; less than a fifth, and the plain stream is; between
+// them, the whole picture is compressed both ways. A drawn picture's strings may repeat farther
+// apart than the sample's bands, which lets a filter that gains a little on the sample lose on
+// the whole.
+constexpr std::uint64_t sure_part = 3, doubtful_part = 5;
 
 }  // namespace
 
@@ -65,14 +66,15 @@ constexpr std::uint64_t sure_margin = 4;
 // pictures measured in half the time.
 constexpr int sample_level = 3;
 
-// One band of rows of about 4 KB for every 64 KB of the picture, spread evenly over it: a
-// sixteenth of the bytes, and the whole of a picture of 4 KB or less.
+// One band of rows of about 16 KB for every 128 KB of the picture, spread evenly over it: an
+// eighth of the bytes of a large picture, a quarter of a 64 KB screen, and the whole of a
+// picture of 16 KB or less.
 std::vector<std::uint16_t> sample_rows(const PackedRows& rows) {
   const std::size_t scanline = 1 + rows.row_size();
   const std::size_t all = scanline * rows.height();
   const std::size_t band =
       std::min<std::size_t>(rows.height(), (sample_band + scanline - 1) / scanline);
-  const std::size_t bands = std::max<std::size_t>(1, all / (16 * sample_band));
+  const std::size_t bands = std::max<std::size_t>(1, all / (8 * sample_band));
   std::vector<std::uint16_t> sample;
   for (std::size_t k = 0; k < bands; ++k) {
     const std::size_t middle = (2 * k + 1) * rows.height() / (2 * bands);
@@ -112,9 +114,8 @@ std::vector<Candidate> usual_candidates(const PackedRows& rows) {
 
 // Chosen by measurement: each setting worth trying compresses the same sample of rows, and the
 // shortest stream wins, the earlier of equals. The first is the plain stream (no filter, level
-// 6): no other is taken unless it makes the sample smaller, and the whole picture too (both
-// streams kept, the shorter written), unless it is run-length matching that takes a quarter off.
-// The others:
+// 6): no other is taken unless it takes a fifth off the sample's stream, and, unless it takes a
+// third off, the whole picture's too (both streams kept, the shorter written). The others:
 // - Sub, Up and Paeth at level 6: the filters that keep a drawn picture's strings (a wide or a
 //   narrow screen, lines that repeat the one above) and shrink a smooth one;
 // - stored blocks, level 0, for data that does not compress: shorter than deflate's blocks of
@@ -142,8 +143,10 @@ Plan usual_plan(const PackedRows& rows) {
   const bool plain_best =
       best.filter == plain.filter && best.compression.strategy == plain.compression.strategy;
   const bool sure =
-      best.compression.strategy == Z_RLE && shortest <= plain_length - plain_length / sure_margin;
+      best.compression.level == 0 || shortest <= plain_length - plain_length / sure_part;
   if (plain_best || sure) return {every_row(rows, best.filter), best.compression};
+  if (shortest > plain_length - plain_length / doubtful_part)
+    return {every_row(rows, plain.filter), plain.compression};
   Plan winner = compressed_whole(rows, best), plain_whole = compressed_whole(rows, plain);
   if (winner.stream.empty() || plain_whole.stream.empty()) return plain_whole;
   return winner.stream.size() < plain_whole.stream.size() ? winner : plain_whole;

@@ -11,7 +11,7 @@
 namespace png {
 
 // The sample is made of bands of rows of this many bytes at least.
-inline constexpr std::size_t sample_band = 4096;
+inline constexpr std::size_t sample_band = 16384;
 
 struct Candidate {
   FilterType filter;  // for every row
