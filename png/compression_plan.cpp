@@ -55,9 +55,10 @@ Plan compressed_whole(const PackedRows& rows, const Candidate& candidate) {
 
 // How far the sample's winner is to be ahead of the plain stream, in parts of the plain sample's
 // length: a third or more, and it is taken; less than a fifth, and the plain stream is; between
-// them, the whole picture is compressed both ways. A drawn picture's strings may repeat farther
-// apart than the sample's bands, which lets a filter that gains a little on the sample lose on
-// the whole.
+// them, the whole picture is compressed both ways, but for run-length matching, which is taken.
+// A drawn picture's strings may repeat farther apart than the sample's bands, which lets a filter
+// that gains a little on the sample lose on the whole; run-length matching's gain is the Huffman
+// codes' on small differences, alike all over a smooth picture.
 constexpr std::uint64_t sure_part = 3, doubtful_part = 5;
 
 }  // namespace
@@ -74,7 +75,7 @@ std::vector<std::uint16_t> sample_rows(const PackedRows& rows) {
   const std::size_t all = scanline * rows.height();
   const std::size_t band =
       std::min<std::size_t>(rows.height(), (sample_band + scanline - 1) / scanline);
-  const std::size_t bands = std::max<std::size_t>(1, all / (8 * sample_band));
+  const std::size_t bands = std::max<std::size_t>(1, all / (16 * sample_band));
   std::vector<std::uint16_t> sample;
   for (std::size_t k = 0; k < bands; ++k) {
     const std::size_t middle = (2 * k + 1) * rows.height() / (2 * bands);
@@ -142,8 +143,10 @@ Plan usual_plan(const PackedRows& rows) {
   }
   const bool plain_best =
       best.filter == plain.filter && best.compression.strategy == plain.compression.strategy;
-  const bool sure =
-      best.compression.level == 0 || shortest <= plain_length - plain_length / sure_part;
+  const bool sure = best.compression.level == 0 ||
+                    shortest <= plain_length - plain_length / sure_part ||
+                    (best.compression.strategy == Z_RLE &&
+                     shortest <= plain_length - plain_length / doubtful_part);
   if (plain_best || sure) return {every_row(rows, best.filter), best.compression};
   if (shortest > plain_length - plain_length / doubtful_part)
     return {every_row(rows, plain.filter), plain.compression};
