@@ -1,5 +1,6 @@
 #include "png/smallest_search.hpp"
 
+#include <algorithm>
 #include <array>
 
 namespace png {
@@ -33,7 +34,13 @@ SmallestPlan smallest_plan(const PackedRows& rows, RowCount& count) {
   filters[filter_types.size()] = filter_per_row(rows, false);
   filters[filter_types.size() + 1] = filter_per_row(rows, true);
   SmallestPlan best{{}, UINT64_MAX, false};
-  for (const std::vector<FilterType>& choice : filters) {
+  for (unsigned i = 0; i < filters.size(); ++i) {
+    const std::vector<FilterType>& choice = filters[i];
+    // A choice the same as an earlier one (no row with a tie, say) would give the same streams.
+    if (std::find(filters.begin(), filters.begin() + i, choice) != filters.begin() + i) {
+      for (unsigned pass = 0; pass < settings.size() * rows.height(); ++pass) count.row_done();
+      continue;
+    }
     for (const Compression& compression : settings) {
       Discard discard;
       IdatStream idat(discard, compression);
