@@ -109,6 +109,8 @@ std::vector<Candidate> usual_candidates(const PackedRows& rows) {
       {FilterType::none, {0, Z_DEFAULT_STRATEGY}},
   };
   const std::uint64_t pixels = std::uint64_t{rows.width()} * rows.height();
+  // Only the time of a measure that would lose hangs on this bound: on pictures at it (pairs of
+  // equal pixels), run-length matching, measured, loses to string matching every time.
   if (2 * rows.repeats() < pixels) candidates.push_back({lowest_entropy_filter(rows), {6, Z_RLE}});
   return candidates;
 }
