@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
+
+#include "png/whole_deflate.hpp"
 
 namespace png {
 namespace {
@@ -26,7 +29,23 @@ class Discard final : public platform::ByteSink {
 
 }  // namespace
 
-static_assert(smallest_passes == filter_choices * settings.size() + 1);
+static_assert(smallest_passes == filter_choices * settings.size() + whole_deflate_passes + 1);
+
+namespace {
+
+// The whole picture's scanlines under `choice`, through libdeflate at once; each row counted.
+Plan whole_deflated(const PackedRows& rows, const std::vector<FilterType>& choice,
+                    RowCount& count) {
+  const std::size_t scanline = 1 + rows.row_size();
+  std::vector<unsigned char> scanlines(scanline * rows.height());
+  for (std::uint16_t y = 0; y < rows.height(); ++y) {
+    filter_row(choice[y], rows, y, scanlines.data() + y * scanline);
+    count.row_done();
+  }
+  return {choice, {9, Z_DEFAULT_STRATEGY, 9}, whole_deflate(scanlines.data(), scanlines.size())};
+}
+
+}  // namespace
 
 SmallestPlan smallest_plan(const PackedRows& rows, RowCount& count) {
   std::array<std::vector<FilterType>, filter_choices> filters;
@@ -48,6 +67,11 @@ SmallestPlan smallest_plan(const PackedRows& rows, RowCount& count) {
       if (!deflate_rows(idat, rows, plan, count)) return {{}, 0, false};
       if (idat.stream_length() < best.stream_length) best = {plan, idat.stream_length(), true};
     }
+  }
+  if (whole_deflate_passes > 0) {
+    Plan plan = whole_deflated(rows, best.plan.filters, count);
+    const std::uint64_t length = plan.stream.size();
+    if (length != 0 && length < best.stream_length) best = {std::move(plan), length, true};
   }
   return best;
 }

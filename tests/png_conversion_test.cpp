@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <zlib.h>
+#if GLT_LIBDEFLATE
+#include <libdeflate.h>
+#endif
 
 #include <algorithm>
 #include <string>
@@ -328,6 +331,17 @@ TEST(PngSmallest, IsNeverLargerThanTheUsualPictureAndShowsTheSame) {
   }
 }
 
+#if GLT_LIBDEFLATE
+Bytes libdeflate_stream(const Bytes& data) {
+  libdeflate_compressor* const compressor = libdeflate_alloc_compressor(12);
+  Bytes stream(libdeflate_zlib_compress_bound(compressor, data.size()));
+  stream.resize(
+      libdeflate_zlib_compress(compressor, data.data(), data.size(), stream.data(), stream.size()));
+  libdeflate_free_compressor(compressor);
+  return stream;
+}
+#endif
+
 // The scanlines of 8-bit rows, each row behind its filter type.
 Bytes filtered(const Bytes& indices, unsigned width, const std::vector<png::FilterType>& types) {
   Bytes scanlines((1 + width) * types.size());
@@ -361,7 +375,8 @@ std::vector<png::FilterType> lowest_entropy_rows(const Bytes& indices, unsigned 
 // filter choices (each type for every row, then each row's lowest entropy type, the lower and
 // the higher of equals) under six settings (level 9, run-length matching and level 9 for
 // filtered data, at memory level 9 and then 8); of equals, the first in that order, byte for
-// byte. On 8-bit pictures of the benchmark's kinds, where ties between rows' types and the
+// byte; and where the programs have libdeflate, its level 12 on the rows of that stream, where
+// shorter. On 8-bit pictures of the benchmark's kinds, where ties between rows' types and the
 // memory level each change the bytes.
 TEST(PngSmallest, IsTheShortestStreamOfItsSearchTheFirstOfEquals) {
   std::vector<std::pair<std::string, fixture::CaptureImage>> pictures;
@@ -387,17 +402,22 @@ TEST(PngSmallest, IsTheShortestStreamOfItsSearchTheFirstOfEquals) {
     for (const png::FilterType type : png::filter_types) choices.emplace_back(image.height(), type);
     choices.push_back(lowest_entropy_rows(indices, image.width(), image.height(), false));
     choices.push_back(lowest_entropy_rows(indices, image.width(), image.height(), true));
-    Bytes shortest;
+    Bytes shortest, shortest_scanlines;
     for (const auto& types : choices) {
       const Bytes scanlines = filtered(indices, image.width(), types);
       for (const int memory_level : {9, 8}) {
         for (const int strategy : {Z_DEFAULT_STRATEGY, Z_RLE, Z_FILTERED}) {
           Bytes candidate = zlib_stream(scanlines, 9, strategy, memory_level);
-          if (shortest.empty() || candidate.size() < shortest.size())
-            shortest = std::move(candidate);
+          if (!shortest.empty() && candidate.size() >= shortest.size()) continue;
+          shortest = std::move(candidate);
+          shortest_scanlines = scanlines;
         }
       }
     }
+#if GLT_LIBDEFLATE
+    Bytes whole = libdeflate_stream(shortest_scanlines);
+    if (whole.size() < shortest.size()) shortest = std::move(whole);
+#endif
     EXPECT_EQ(stream.size(), shortest.size());
     EXPECT_TRUE(stream == shortest) << "another stream of the same length";
   }
