@@ -7,7 +7,7 @@ namespace gif {
 namespace {
 
 constexpr std::size_t hash_slots = std::size_t{1} << 14;
-constexpr std::size_t codes = 4096 + 1;  // and an entry that is written, never read
+constexpr std::size_t codes = 4096;
 
 }  // namespace
 
@@ -47,9 +47,10 @@ void LzwEncoder::add(const std::uint8_t* pixels, std::size_t count) {
   if (pixels == end) return;
   State state = state_;
   if (state.current == none) state.current = state.last = *pixels++;
-  std::size_t repeats = 0;  // a loop of its own, which the compiler does many pixels at a time
-  for (const std::uint8_t* p = pixels + 1; p < end; ++p) repeats += p[0] == p[-1];
-  if (3 * repeats >= count) {
+  // Every eighth pixel tells, at an eighth of the cost of looking at all of them.
+  std::uint32_t repeats = 0, looked = 0;
+  for (const std::uint8_t* p = pixels + 1; p < end; p += 8, ++looked) repeats += p[0] == p[-1];
+  if (3 * repeats >= looked) {
     follow<true>(state, pixels, end);
   } else {
     follow<false>(state, pixels, end);
@@ -57,34 +58,42 @@ void LzwEncoder::add(const std::uint8_t* pixels, std::size_t count) {
   state_ = state;
 }
 
-// Every string is in the hash; those that end in their code's own last byte are in run_next
-// too, entered there by either way, so that both ways find every string.
+// Every string is in the hash. run_next[c] is 0 or the code of c's string followed by its own
+// last byte: where the way with runs finds no such code there, it asks the hash and notes the
+// answer, so the way without runs need not keep run_next at all.
 template <bool runs>
-void LzwEncoder::follow(State& state, const std::uint8_t* pixels, const std::uint8_t* end) {
+void LzwEncoder::follow(State& kept, const std::uint8_t* pixels, const std::uint8_t* end) {
+  State state = kept;  // a copy of its own, which the compiler keeps in registers
   // In locals, so that the code bytes stored as the codes go out do not make them be read again.
   std::uint32_t* const strings = strings_;
   std::uint16_t* const run_next = run_next_;
+  const std::uint8_t* const last = end - 1;
   while (pixels != end) {
     const unsigned pixel = *pixels++;
-    const bool repeat = pixel == state.last;  // the string's own last byte again
-    if (runs && repeat) {
-      const unsigned code = run_next[state.current];
-      if (code != 0) {
-        state.current = code;
+    bool repeat = false;
+    if constexpr (runs) {
+      repeat = pixel == state.last;  // the string's own last byte again
+      if (repeat && run_next[state.current] != 0) {
+        state.current = run_next[state.current];
         continue;
       }
+      state.last = pixel;
     }
-    state.last = pixel;
     const unsigned code = find_or_enter(strings, state, pixel);
+    if constexpr (runs) {
+      if (repeat)
+        run_next[state.current] = static_cast<std::uint16_t>(code != 0 ? code : state.next);
+    }
     if (code != 0) {
       state.current = code;
       continue;
     }
-    run_next[repeat ? state.current : unused_entry] = static_cast<std::uint16_t>(state.next);
     emit(state, state.current);
     state.current = pixel;
     next_code(state);
   }
+  if constexpr (!runs) state.last = *last;  // the last byte of the string followed so far
+  kept = state;
 }
 
 // The code of the current string followed by `pixel`, or 0 when the hash has no such string: it

@@ -58,7 +58,6 @@ class LzwEncoder {
   };
   static constexpr unsigned slot_bits = 14;
   static constexpr unsigned slot_mask = (1u << slot_bits) - 1;
-  static constexpr unsigned unused_entry = 4096;  // of run_next, where a string of no run goes
 
   void restart_table(State& state);
   template <bool runs>
