@@ -6,6 +6,7 @@
 // mkcapture --bench-captures FOLDER: the benchmark's two 320x819 unchained captures.
 //   PHOTO.GLT   photo-like: smooth gradients over all 256 colours with a little noise
 //   NOISE.GLT   noise of 4 colours
+// mkcapture --kinds FOLDER: fourteen kinds of capture (tools/capture_kinds.hpp).
 // mkcapture --help: the usage text.
 #include <cmath>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "tools/capture_builder.hpp"
+#include "tools/capture_kinds.hpp"
 
 namespace {
 
@@ -177,6 +179,7 @@ constexpr const char* usage =
     "       mkcapture --seeds FOLDER  writes small and odd captures for the fuzzers to start from\n"
     "       mkcapture --bench-captures FOLDER\n"
     "                                 writes the benchmark's PHOTO.GLT and NOISE.GLT (320x819)\n"
+    "       mkcapture --kinds FOLDER  writes fourteen kinds of capture, for the benchmark\n"
     "       mkcapture --help          shows this text\n";
 
 int main(int argc, char** argv) {
@@ -187,13 +190,20 @@ int main(int argc, char** argv) {
   }
   const bool seeds = argc == 3 && first == "--seeds";
   const bool bench = argc == 3 && first == "--bench-captures";
-  if (!seeds && !bench && (argc != 2 || first.starts_with("-"))) {
+  const bool kinds = argc == 3 && first == "--kinds";
+  if (!seeds && !bench && !kinds && (argc != 2 || first.starts_with("-"))) {
     std::fputs(usage, stderr);
     return 2;
   }
   try {
     if (seeds) {
       write_seeds(std::string(argv[2]) + "/");
+      return 0;
+    }
+    if (kinds) {
+      for (const fixture::CaptureKind& kind : fixture::capture_kinds())
+        fixture::write_file(std::string(argv[2]) + "/" + kind.name + ".GLT",
+                            kind.make().file_bytes());
       return 0;
     }
     if (bench) {
