@@ -473,11 +473,12 @@ def many_at_once(browser, url, samples, work, build):
     return page
 
 
-# Clamps the worker's first memory to PAGES pages of 64 KB. 10 (640 KB) is room for the module's
-# stack and data and the capture placed in it, not for GLT2GIF's picture: GLT2GIF runs out of
-# memory once its compression has begun. 11 is room for GLT2GIF, not for GLT2BMP after it; 13 for
-# both, not for GLT2PNG's deflate after them, which runs out before its first row (the
-# conversions of a 320x200 capture, one after the other, reach 1 MB at most).
+# Clamps the worker's first memory to PAGES pages of 64 KB, for the sample PAGES.GLT (320x819).
+# 10 (640 KB) is room for the module's stack and data and the capture placed in it, not for
+# GLT2GIF's string table and picture: GLT2GIF runs out of memory once its compression has begun.
+# 13 is room for GLT2GIF, not for GLT2BMP's 262 KB picture after it; 17 for both, not for
+# GLT2PNG's rows and deflate after them, which run out before its first row. Each conversion
+# gives its memory back before the next begins.
 CLAMP_FIRST_MEMORY = """(() => {
   const Memory = WebAssembly.Memory;
   let first = true;
@@ -490,8 +491,8 @@ CLAMP_FIRST_MEMORY = """(() => {
 
 OUT_OF_MEMORY_CASES = [  # (pages, the program that runs out of memory, its last line)
     (10, "GLT2GIF", "Compressing : Out of memory: the conversion stops here."),
-    (11, "GLT2BMP", "Out of memory: the conversion stops here."),
-    (13, "GLT2PNG", "Out of memory: the conversion stops here."),
+    (13, "GLT2BMP", "Out of memory: the conversion stops here."),
+    (17, "GLT2PNG", "Out of memory: the conversion stops here."),
 ]
 
 
@@ -502,8 +503,8 @@ def out_of_memory(browser, url, samples, work, build):
         folder = work / f"memory-{failing}"
         folder.mkdir()
         first, second = folder / "FIRST.GLT", folder / "SECOND.GLT"
-        shutil.copyfile(samples / "SUNSET.GLT", first)
-        shutil.copyfile(samples / "SUNSET.GLT", second)
+        shutil.copyfile(samples / "PAGES.GLT", first)
+        shutil.copyfile(samples / "PAGES.GLT", second)
         page = Page(browser, worker_setup=CLAMP_FIRST_MEMORY.replace("PAGES", str(memory_pages)))
         page.open(url)
         page.choose_files(FILES, [first])
