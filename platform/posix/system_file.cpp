@@ -17,6 +17,17 @@ int descriptor(Handle handle) {
   return static_cast<int>(handle);
 }
 
+int folder_of(const Place& place) {
+  return place.folder == no_handle ? AT_FDCWD : descriptor(place.folder);
+}
+
+Entry entry_of(const struct stat& info) {
+  return {true,
+          {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)},
+          static_cast<std::int64_t>(info.st_size),
+          static_cast<std::int64_t>(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec};
+}
+
 Identity identity_of(const struct stat& info) {
   return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
@@ -67,8 +78,7 @@ Entry entry_at(const std::string& name) {
     none.present = errno != ENOENT && errno != ENOTDIR;  // something there that cannot be seen
     return none;
   }
-  return {true, identity_of(info), static_cast<std::int64_t>(info.st_size),
-          static_cast<std::int64_t>(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec};
+  return entry_of(info);
 }
 
 Earlier earlier_file(const std::string& name) {
@@ -98,6 +108,17 @@ void take_over(Handle handle, const Earlier& earlier) {
     ::fchown(fd, static_cast<uid_t>(-1), group);  // refused unless the user is in that group
   }
   ::fchmod(fd, static_cast<mode_t>(earlier.mode));
+}
+
+Earlier own_attributes(Handle handle) {
+  Earlier own;
+  struct stat info;
+  if (::fstat(descriptor(handle), &info) != 0) return own;
+  own.own_file = true;
+  own.mode = static_cast<unsigned>(info.st_mode) & 0777u;
+  own.owner = info.st_uid;
+  own.group = info.st_gid;
+  return own;
 }
 
 bool identity(Handle handle, Identity& out) {
@@ -170,37 +191,46 @@ bool replace(const std::string& from, const std::string& to) {
   return ::renameat(old_path.folder(), old_path.name(), new_path.folder(), new_path.name()) == 0;
 }
 
+Move exchange(const Place& a, const Place& b) noexcept {
+#ifdef RENAME_EXCHANGE
+  if (::renameat2(folder_of(a), a.name.c_str(), folder_of(b), b.name.c_str(), RENAME_EXCHANGE) ==
+      0) {
+    return Move::done;
+  }
+  if (errno == ENOENT) return Move::missing;
+  return errno == EINVAL || errno == ENOSYS ? Move::unsupported : Move::failed;
+#else
+  (void)a;
+  (void)b;
+  return Move::unsupported;
+#endif
+}
+
 // renameat2 with RENAME_NOREPLACE where the kernel and the file system have it; elsewhere a second
-// link, which fails when the name is taken, and the temporary name unlinked.
-bool rename_new(const std::string& from, const std::string& to, bool& taken) {
+// link, which fails when the name is taken, and the temporary name unlinked. exFAT and FAT have
+// neither (EINVAL, then EPERM).
+Move rename_new(const std::string& from, const std::string& to) {
   const PathAt old_path(from), new_path(to);
 #ifdef RENAME_NOREPLACE
   if (::renameat2(old_path.folder(), old_path.name(), new_path.folder(), new_path.name(),
                   RENAME_NOREPLACE) == 0) {
-    taken = false;
-    return true;
+    return Move::done;
   }
-  if (errno != EINVAL && errno != ENOSYS) {
-    taken = errno == EEXIST;
-    return false;
-  }
+  if (errno == EEXIST) return Move::taken;
+  if (errno != EINVAL && errno != ENOSYS) return errno == ENOENT ? Move::missing : Move::failed;
 #endif
   if (::linkat(old_path.folder(), old_path.name(), new_path.folder(), new_path.name(), 0) == 0) {
     ::unlinkat(old_path.folder(), old_path.name(), 0);
-    taken = false;
-    return true;
+    return Move::done;
   }
-  taken = errno == EEXIST;
-  if (errno != EPERM && errno != EOPNOTSUPP) return false;
-  // A file system without links: the name is looked at once more, just before a plain rename.
-  taken = entry_at(to).present;
-  return !taken &&
-         ::renameat(old_path.folder(), old_path.name(), new_path.folder(), new_path.name()) == 0;
+  if (errno == EEXIST) return Move::taken;
+  if (errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS) return Move::unsupported;
+  return errno == ENOENT ? Move::missing : Move::failed;
 }
 
-void remove(const std::string& name) {
+bool remove(const std::string& name) {
   const PathAt at(name);
-  ::unlinkat(at.folder(), at.name(), 0);
+  return ::unlinkat(at.folder(), at.name(), 0) == 0 || errno == ENOENT;
 }
 
 Place place_of(const std::string& path) {
@@ -213,6 +243,20 @@ Place place_of(const std::string& path) {
 
 void release_place(Handle folder) noexcept {
   if (folder != no_handle) ::close(descriptor(folder));
+}
+
+Entry entry_at(const Place& place) noexcept {
+  struct stat info;
+  if (::fstatat(folder_of(place), place.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+    return entry_of(info);
+  }
+  Entry none;
+  none.present = errno != ENOENT && errno != ENOTDIR;
+  return none;
+}
+
+bool remove_at(const Place& place) noexcept {
+  return ::unlinkat(folder_of(place), place.name.c_str(), 0) == 0 || errno == ENOENT;
 }
 
 void close_and_remove(Handle handle, Handle folder, const char* name) noexcept {

@@ -137,6 +137,10 @@ Earlier earlier_file(const std::string& name) {
 
 void take_over(Handle, const Earlier&) {}
 
+Earlier own_attributes(Handle) {
+  return {};
+}
+
 bool identity(Handle handle, Identity& out) {
   const MemoryFile* file = file_of(handle);
   if (file == nullptr) return false;
@@ -215,13 +219,21 @@ bool replace(const std::string& from, const std::string& to) {
   return true;
 }
 
-bool rename_new(const std::string& from, const std::string& to, bool& taken) {
-  taken = files.count(to) != 0;
-  return !taken && replace(from, to);
+Move exchange(const Place& a, const Place& b) noexcept {
+  const auto first = files.find(a.name), second = files.find(b.name);
+  if (first == files.end() || second == files.end()) return Move::missing;
+  std::swap(first->second, second->second);
+  return Move::done;
 }
 
-void remove(const std::string& name) {
+Move rename_new(const std::string& from, const std::string& to) {
+  if (files.count(to) != 0) return Move::taken;
+  return replace(from, to) ? Move::done : Move::missing;
+}
+
+bool remove(const std::string& name) {
   files.erase(name);
+  return true;
 }
 
 // Names in memory have no folders to open.
@@ -230,6 +242,14 @@ Place place_of(const std::string& path) {
 }
 
 void release_place(Handle) noexcept {}
+
+Entry entry_at(const Place& place) noexcept {
+  return entry_at(place.name);
+}
+
+bool remove_at(const Place& place) noexcept {
+  return remove(place.name);
+}
 
 void close_and_remove(Handle handle, Handle, const char* path) noexcept {
   if (handle != no_handle) close(handle);

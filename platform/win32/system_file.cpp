@@ -91,6 +91,10 @@ Earlier earlier_file(const std::string& name) {
 
 void take_over(Handle, const Earlier&) {}
 
+Earlier own_attributes(Handle) {
+  return {};  // a new file takes its owner and access from the folder
+}
+
 bool identity(Handle handle, Identity& out) {
   BY_HANDLE_FILE_INFORMATION info;
   if (!GetFileInformationByHandle(native(handle), &info)) return false;
@@ -166,16 +170,24 @@ bool replace(const std::string& from, const std::string& to) {
                      MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
-// Without MOVEFILE_REPLACE_EXISTING the move fails, in one step, when the name is taken.
-bool rename_new(const std::string& from, const std::string& to, bool& taken) {
-  const bool moved = MoveFileExW(win32::wide(from).c_str(), win32::wide(to).c_str(), 0) != 0;
-  const DWORD error = GetLastError();
-  taken = !moved && (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS);
-  return moved;
+// Windows has no call that swaps two files in one step: the earlier file is moved aside instead.
+Move exchange(const Place&, const Place&) noexcept {
+  return Move::unsupported;
 }
 
-void remove(const std::string& name) {
-  DeleteFileW(win32::wide(name).c_str());
+// Without MOVEFILE_REPLACE_EXISTING the move fails, in one step, when the name is taken.
+Move rename_new(const std::string& from, const std::string& to) {
+  if (MoveFileExW(win32::wide(from).c_str(), win32::wide(to).c_str(), 0)) return Move::done;
+  const DWORD error = GetLastError();
+  if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return Move::taken;
+  return error == ERROR_FILE_NOT_FOUND ? Move::missing : Move::failed;
+}
+
+bool remove(const std::string& name) {
+  const std::wstring wide = win32::wide(name);
+  if (DeleteFileW(wide.c_str())) return true;
+  const DWORD error = GetLastError();
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
 // The system takes every path whole (the wide calls with their own limit): no folder is opened.
@@ -184,6 +196,23 @@ Place place_of(const std::string& path) {
 }
 
 void release_place(Handle) noexcept {}
+
+// Only reached after a swap, which Windows does not make.
+Entry entry_at(const Place& place) noexcept {
+  try {
+    return entry_at(place.name);
+  } catch (...) {
+    return {};
+  }
+}
+
+bool remove_at(const Place& place) noexcept {
+  try {
+    return remove(place.name);
+  } catch (...) {
+    return false;
+  }
+}
 
 void close_and_remove(Handle handle, Handle, const char* path) noexcept {
   if (handle != no_handle) CloseHandle(native(handle));
