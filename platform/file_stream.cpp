@@ -87,10 +87,12 @@ std::string temporary_name(const std::string& target) {
 // and remembering it, so that neither an interruption nor memory running out can fall between
 // the two.
 system::Handle create_beside(const std::string& target, std::string& temporary,
-                             system::Earlier& earlier, system::Earlier& fresh,
+                             system::Earlier& earlier, system::Handle& held, system::Earlier& fresh,
                              UnfinishedSlot& slot) {
   if (system::is_folder(target)) return system::no_handle;
   earlier = system::earlier_file(target);
+  held = earlier.entry.present ? system::hold(target) : system::no_handle;
+  if (held != system::no_handle) earlier.entry = system::entry_of(held);
   if (!earlier.replaceable) return system::no_handle;
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     temporary = temporary_name(target);
@@ -216,7 +218,7 @@ OutputFile::OutputFile(std::string target)
   if (std::function<void()> prepare = std::exchange(next_picture_preparation(), nullptr)) {
     prepare();
   }
-  handle_ = create_beside(target_, temporary_, earlier_, fresh_, slot_);
+  handle_ = create_beside(target_, temporary_, earlier_, held_, fresh_, slot_);
   if (handle_ == system::no_handle) {
     failed_ = true;
     return;
@@ -290,6 +292,7 @@ bool OutputFile::commit() {
   temporary_.clear();  // it is the target now
   forget_unfinished(slot_);
   slot_ = not_remembered;
+  discard();
   return true;
 }
 
@@ -326,7 +329,8 @@ bool OutputFile::put_in_place() {
 }
 
 // The temporary name now holds what was at the target's name: the earlier file, which goes, or
-// one that appeared meanwhile, which is swapped back and kept.
+// one that appeared meanwhile, which is swapped back and kept. Only this process knows the
+// temporary name, so nothing else changes what it holds.
 OutputFile::Swapped OutputFile::after_exchange(const system::Place& from,
                                                const system::Place& to) noexcept {
   if (same_as_earlier(system::entry_at(from), earlier_.entry)) {
@@ -336,7 +340,12 @@ OutputFile::Swapped OutputFile::after_exchange(const system::Place& from,
     return removed ? Swapped::kept : Swapped::earlier_left;
   }
   changed_ = true;
-  if (system::exchange(from, to) == system::Move::done) return Swapped::swapped_back;
+  // What comes back must be the picture: a file that took the target's name from the picture
+  // meanwhile is not removed either.
+  if (system::exchange(from, to) == system::Move::done && identity_ &&
+      system::entry_at(from).identity == *identity_) {
+    return Swapped::swapped_back;
+  }
   forget_unfinished(slot_);  // the other file stays under the temporary name, not removed
   slot_ = not_remembered;
   return Swapped::other_left;
@@ -436,6 +445,8 @@ void OutputFile::abandon() {
 
 // The temporary file is forgotten only once it is gone: until then a stop removes it.
 void OutputFile::discard() {
+  if (held_ != system::no_handle) system::close(held_);
+  held_ = system::no_handle;
   if (handle_ != system::no_handle) {
     unfinished_closed(slot_);
     system::close(handle_);

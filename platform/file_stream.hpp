@@ -104,6 +104,7 @@ class OutputFile final : public ByteSink {
   Block buffer_;
   std::string target_, temporary_;
   system::Handle handle_ = system::no_handle;
+  system::Handle held_ = system::no_handle;  // what was at the target's name, held
   UnfinishedSlot slot_ = not_remembered;
   system::Earlier earlier_, fresh_;  // fresh_: what the system gave the new file
   std::optional<system::Identity> identity_;

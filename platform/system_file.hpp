@@ -37,6 +37,11 @@ struct Entry {
   bool operator==(const Entry&) const = default;
 };
 Entry entry_at(const std::string& name);
+// A handle on what is at `name` itself (a link not followed), held so that its identity cannot
+// pass to another file while it is compared: a removed file's inode number is soon given to a new
+// one. no_handle where the system has no such handle (then identities are compared as they are).
+Handle hold(const std::string& name);
+Entry entry_of(Handle held);
 
 // What replacing the file at `name` must respect. The name itself is looked at, not what a link
 // there leads to: a link is replaced by the new file, which keeps the default mode and owner.

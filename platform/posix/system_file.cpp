@@ -81,6 +81,18 @@ Entry entry_at(const std::string& name) {
   return entry_of(info);
 }
 
+Handle hold(const std::string& name) {
+  const PathAt at(name);
+  const int fd = ::openat(at.folder(), at.name(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  return fd < 0 ? no_handle : fd;
+}
+
+Entry entry_of(Handle held) {
+  struct stat info;
+  if (::fstat(descriptor(held), &info) != 0) return {};
+  return entry_of(info);
+}
+
 Earlier earlier_file(const std::string& name) {
   Earlier earlier;
   earlier.entry = entry_at(name);

@@ -129,6 +129,14 @@ Entry entry_at(const std::string& name) {
 }
 
 // Every memory file may be replaced, and none has an owner or permission bits to pass on.
+Handle hold(const std::string&) {
+  return no_handle;
+}
+
+Entry entry_of(Handle) {
+  return {};
+}
+
 Earlier earlier_file(const std::string& name) {
   Earlier earlier;
   earlier.entry = entry_at(name);

@@ -76,6 +76,14 @@ Entry entry_at(const std::string& name) {
   return entry;
 }
 
+Handle hold(const std::string&) {
+  return no_handle;
+}
+
+Entry entry_of(Handle) {
+  return {};
+}
+
 Earlier earlier_file(const std::string& name) {
   // Windows files have no permission bits to carry over, and a new file takes its owner and
   // access from the folder; a read-only file is not replaced, as MoveFileEx itself would refuse.
