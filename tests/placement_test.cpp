@@ -37,13 +37,6 @@ Bytes capture_number(std::size_t row) {
   return build(capture_cases()[row]).file_bytes();
 }
 
-Bytes tall_capture() {
-  for (const CaptureCase& c : capture_cases()) {
-    if (std::string(c.label) == "tallest 8x32768") return build(c).file_bytes();
-  }
-  throw std::logic_error("no tall capture");
-}
-
 std::set<std::string> names_below(const std::string& folder) {
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
@@ -65,6 +58,13 @@ Bytes picture_made_of(const Bytes& capture, const ProgramUnderTest& program) {
 }
 
 #ifndef _WIN32
+Bytes tall_capture() {
+  for (const CaptureCase& c : capture_cases()) {
+    if (std::string(c.label) == "tallest 8x32768") return build(c).file_bytes();
+  }
+  throw std::logic_error("no tall capture");
+}
+
 void write_file(const std::string& path, const Bytes& bytes) {
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()),
