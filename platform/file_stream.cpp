@@ -353,31 +353,101 @@ OutputFile::Swapped OutputFile::after_exchange(const system::Place& from,
 
 // Without a swap: the file at the target's name is moved onto an empty file of this process's
 // own beside it, looked at, and put back where it is not the earlier file; the picture then takes
-// the name only if nothing is there.
+// the name only if nothing is there. From the move on nothing is allocated until the names are
+// settled, so that running out of memory cannot leave the earlier file aside.
 bool OutputFile::replace_aside() {
-  bool exists = false;
   std::string aside;
-  system::Handle held = system::no_handle;
-  for (unsigned attempt = 0; attempt < 100 && held == system::no_handle; ++attempt) {
-    aside = temporary_name(target_);
-    held = system::create_new(aside, exists);
-    if (held == system::no_handle && !exists) return false;
+  system::Place places[3];  // the aside file's, the target's, the picture's
+  const Aside outcome = move_aside(aside, places);
+  for (const system::Place& place : places) system::release_place(place.folder);
+  switch (outcome) {
+    case Aside::placed:
+      return true;
+    case Aside::placed_earlier_left:
+      left_behind_ = aside;
+      return true;
+    case Aside::other_left:
+      left_behind_ = aside;
+      return false;
+    case Aside::target_empty:
+      return place_new(temporary_, target_, true);
+    case Aside::copy_needed:
+      if (!copy_new(temporary_, target_, true)) {
+        put_back(aside);
+        return false;
+      }
+      if (!system::remove(aside)) left_behind_ = aside;
+      return true;
+    case Aside::put_back:
+      put_back(aside);
+      return false;
+    case Aside::restore:  // another file's, put back by a copy
+      if (!copy_new(aside, target_, false)) left_behind_ = aside;
+      return false;
+    default:
+      return false;
   }
-  if (held == system::no_handle) return false;
-  system::close(held);
-  if (!system::replace(target_, aside)) {
-    system::remove(aside);
-    return !system::entry_at(target_).present && place_new(temporary_, target_, true);
+}
+
+// The earlier file goes back to the target's name where nothing has taken it meanwhile; where a
+// file has, it goes; where it cannot go back for another reason, it stays aside and is named.
+void OutputFile::put_back(const std::string& aside) {
+  const system::Move back = system::rename_new(aside, target_);
+  if (back == system::Move::done) return;
+  if (back == system::Move::taken) {
+    if (!system::remove(aside)) left_behind_ = aside;
+    return;
+  }
+  if (back != system::Move::unsupported || !copy_new(aside, target_, false)) left_behind_ = aside;
+}
+
+OutputFile::Aside OutputFile::move_aside(std::string& aside, system::Place (&places)[3]) {
+  bool exists = false;
+  system::Handle made = system::no_handle;
+  places[1] = system::place_of(target_);
+  places[2] = system::place_of(temporary_);
+  if (places[1].name.empty() || places[2].name.empty()) return Aside::failed;
+  for (unsigned attempt = 0; attempt < 100 && made == system::no_handle; ++attempt) {
+    system::release_place(places[0].folder);
+    aside = temporary_name(target_);
+    places[0] = system::place_of(aside);
+    if (places[0].name.empty()) return Aside::failed;
+    made = system::create_new(aside, exists);  // the last call that allocates
+    if (made == system::no_handle && !exists) return Aside::failed;
+  }
+  if (made == system::no_handle) return Aside::failed;
+  system::close(made);
+  return after_aside(places[0], places[1], places[2]);
+}
+
+OutputFile::Aside OutputFile::after_aside(const system::Place& aside, const system::Place& target,
+                                          const system::Place& picture) noexcept {
+  if (!system::replace_at(target, aside)) {
+    system::remove_at(aside);
+    return system::entry_at(target).present ? Aside::failed : Aside::target_empty;
   }
   if (!same_as_earlier(system::entry_at(aside), earlier_.entry)) {
     changed_ = true;
-    if (!place_new(aside, target_, false)) left_behind_ = aside;
-    return false;
+    switch (system::rename_new_at(aside, target)) {
+      case system::Move::done:
+        return Aside::failed;
+      case system::Move::unsupported:
+        return Aside::restore;
+      default:
+        return Aside::other_left;
+    }
   }
-  const bool placed = place_new(temporary_, target_, true);
-  if (!placed && place_new(aside, target_, false)) return false;
-  if (!system::remove(aside)) left_behind_ = aside;
-  return placed;
+  switch (system::rename_new_at(picture, target)) {
+    case system::Move::done:
+      return system::remove_at(aside) ? Aside::placed : Aside::placed_earlier_left;
+    case system::Move::unsupported:
+      return Aside::copy_needed;
+    case system::Move::taken:
+      changed_ = true;
+      [[fallthrough]];
+    default:
+      return Aside::put_back;
+  }
 }
 
 // Moves `from` to the empty name `to`; where the file system can neither rename without replacing

@@ -96,7 +96,21 @@ class OutputFile final : public ByteSink {
   enum class Swapped { kept, earlier_left, swapped_back, other_left };
   bool put_in_place();
   Swapped after_exchange(const system::Place& from, const system::Place& to) noexcept;
+  enum class Aside {
+    placed,
+    placed_earlier_left,
+    other_left,
+    target_empty,
+    copy_needed,
+    put_back,
+    restore,
+    failed
+  };
   bool replace_aside();
+  void put_back(const std::string& aside);
+  Aside move_aside(std::string& aside, system::Place (&places)[3]);
+  Aside after_aside(const system::Place& aside, const system::Place& target,
+                    const system::Place& picture) noexcept;
   bool place_new(const std::string& from, const std::string& to, bool picture);
   bool copy_new(const std::string& from, const std::string& to, bool picture);
   void discard();

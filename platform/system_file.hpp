@@ -112,6 +112,9 @@ void release_place(Handle folder) noexcept;
 // that nothing can stop the process between a swap and what follows it.
 Entry entry_at(const Place& place) noexcept;
 bool remove_at(const Place& place) noexcept;
+// replace() and rename_new() between places, allocating nothing.
+bool replace_at(const Place& from, const Place& to) noexcept;
+Move rename_new_at(const Place& from, const Place& to) noexcept;
 // Swaps the files at two places in one step (renameat2's RENAME_EXCHANGE); `missing` when one of
 // them is empty. Allocates nothing.
 Move exchange(const Place& a, const Place& b) noexcept;

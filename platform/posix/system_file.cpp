@@ -221,23 +221,37 @@ Move exchange(const Place& a, const Place& b) noexcept {
 // renameat2 with RENAME_NOREPLACE where the kernel and the file system have it; elsewhere a second
 // link, which fails when the name is taken, and the temporary name unlinked. exFAT and FAT have
 // neither (EINVAL, then EPERM).
-Move rename_new(const std::string& from, const std::string& to) {
-  const PathAt old_path(from), new_path(to);
+Move rename_new_at(const Place& from, const Place& to) noexcept {
+  const int old_folder = folder_of(from), new_folder = folder_of(to);
+  const char *old_name = from.name.c_str(), *new_name = to.name.c_str();
 #ifdef RENAME_NOREPLACE
-  if (::renameat2(old_path.folder(), old_path.name(), new_path.folder(), new_path.name(),
-                  RENAME_NOREPLACE) == 0) {
+  if (::renameat2(old_folder, old_name, new_folder, new_name, RENAME_NOREPLACE) == 0) {
     return Move::done;
   }
   if (errno == EEXIST) return Move::taken;
   if (errno != EINVAL && errno != ENOSYS) return errno == ENOENT ? Move::missing : Move::failed;
 #endif
-  if (::linkat(old_path.folder(), old_path.name(), new_path.folder(), new_path.name(), 0) == 0) {
-    ::unlinkat(old_path.folder(), old_path.name(), 0);
+  if (::linkat(old_folder, old_name, new_folder, new_name, 0) == 0) {
+    ::unlinkat(old_folder, old_name, 0);
     return Move::done;
   }
   if (errno == EEXIST) return Move::taken;
   if (errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS) return Move::unsupported;
   return errno == ENOENT ? Move::missing : Move::failed;
+}
+
+Move rename_new(const std::string& from, const std::string& to) {
+  const Place old_place = place_of(from), new_place = place_of(to);
+  const Move moved = old_place.name.empty() || new_place.name.empty()
+                         ? Move::failed
+                         : rename_new_at(old_place, new_place);
+  release_place(old_place.folder);
+  release_place(new_place.folder);
+  return moved;
+}
+
+bool replace_at(const Place& from, const Place& to) noexcept {
+  return ::renameat(folder_of(from), from.name.c_str(), folder_of(to), to.name.c_str()) == 0;
 }
 
 bool remove(const std::string& name) {

@@ -259,6 +259,14 @@ bool remove_at(const Place& place) noexcept {
   return remove(place.name);
 }
 
+bool replace_at(const Place& from, const Place& to) noexcept {
+  return replace(from.name, to.name);
+}
+
+Move rename_new_at(const Place& from, const Place& to) noexcept {
+  return rename_new(from.name, to.name);
+}
+
 void close_and_remove(Handle handle, Handle, const char* path) noexcept {
   if (handle != no_handle) close(handle);
   const auto found = files.find(std::string_view(path));  // looked up without a copy of the name
