@@ -86,18 +86,19 @@ Entry entry_of_wide(const wchar_t* name) noexcept {
   return entry;
 }
 
+}  // namespace
+
+Entry entry_at(const std::string& name) {
+  return entry_of_wide(win32::wide(name).c_str());
+}
+
+// No handle is held on Windows: the earlier file is compared by its index and size as they are.
 Handle hold(const std::string&) {
   return no_handle;
 }
 
 Entry entry_of(Handle) {
   return {};
-}
-
-}  // namespace
-
-Entry entry_at(const std::string& name) {
-  return entry_of_wide(win32::wide(name).c_str());
 }
 
 Earlier earlier_file(const std::string& name) {
