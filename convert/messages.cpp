@@ -75,6 +75,10 @@ std::vector<std::string> opening_lines(const ShownNames& names) {
   return {"Converting " + names.capture, "to " + names.picture};
 }
 
+std::string temporary_left_line(const std::string& shown_temporary) {
+  return "The temporary file " + shown_temporary + " could not be removed.";
+}
+
 std::string truncation_warning(const ShownNames& names) {
   return "Warning: the file " + names.capture +
          " is truncated; the missing part is shown in colour 0.";

@@ -665,8 +665,9 @@ TEST(Batch, ControlCharactersOfNamesAreShownAsQuestionMarks) {
 //
 // Entries of the tree: "name/" a folder, "name" a file of two bytes (so it says it is not a
 // capture when offered), "name=KIND" a capture of that kind (see capture_of), "name->target" a
-// link. "{EXT}" stands for the program's pictures' extension, in names and lines alike.
-// Lines: "{}/" for the folder ("{}/" in arguments too), "{name}" for the program's name as typed,
+// link, "name=>file" a second hard link to a file made before. "{EXT}" stands for the program's
+// pictures' extension, in names and lines alike. Lines: "{}/" for the folder ("{}/" in arguments
+// too), "{name}" for the program's name as typed,
 // "{progress}" for the progress and "Done." of a 320x204 picture, "{done}" for a quiet run's
 // "Compressing : Done."; both are nothing for glt2bmp, which does not compress.
 struct CommandLine {
@@ -810,9 +811,12 @@ void make_tree(const TempFolder& folder, const std::vector<std::string>& files,
                const ProgramUnderTest& program) {
   for (std::string file : files) {
     file = on_system(file, "", program);
-    const std::size_t kind = file.find('='), link = file.find("->");
+    const std::size_t kind = file.find('='), link = file.find("->"), hard = file.find("=>");
     if (file.back() == '/') {
       std::filesystem::create_directory(native_path(folder / file.substr(0, file.size() - 1)));
+    } else if (hard != std::string::npos) {
+      std::filesystem::create_hard_link(native_path(folder / file.substr(hard + 2)),
+                                        native_path(folder / file.substr(0, hard)));
     } else if (link != std::string::npos) {
       std::filesystem::create_symlink(file.substr(link + 2), folder / file.substr(0, link));
     } else if (kind != std::string::npos) {
@@ -1131,6 +1135,46 @@ std::vector<CommandLine> command_lines() {
        nothing,
        {"a.GLT is not a folder."},
        2},
+      {"-t empty, quoted",
+       {"-t", "", "a"},
+       {"a.GLT=capture"},
+       nothing,
+       {"\"\" is not a folder."},
+       2},
+      {"-t with spaces at its ends, quoted",
+       {"-t", " out ", "a"},
+       {"a.GLT=capture", "out/"},
+       nothing,
+       {"\" out \" is not a folder."},
+       2},
+      {"-t . shown without its \".\"",
+       {"-t", ".", "a"},
+       {"a.GLT=capture"},
+       fixed(converts("a.GLT", "a.{EXT}")),
+       {},
+       0,
+       {"a.{EXT}"}},
+      {"-t with \"./\" parts shown without them",
+       {"-t", "./out/.", "a"},
+       {"a.GLT=capture", "out/"},
+       fixed(converts("a.GLT", "out/a.{EXT}")),
+       {},
+       0,
+       {"out/a.{EXT}"}},
+      {"-t and one capture through two hard links, converted once",
+       {"-t", "out", "a/x", "b/x"},
+       {"a/", "a/x.GLT=capture", "b/", "b/x.GLT=>a/x.GLT", "out/"},
+       fixed(converts("a/x.GLT", "out/x.{EXT}")),
+       {},
+       0,
+       {"out/x.{EXT}"}},
+      {"two hard links of one capture beside their own pictures",
+       {"a/x", "b/x"},
+       {"a/", "a/x.GLT=capture", "b/", "b/x.GLT=>a/x.GLT"},
+       fixed(plus(converts("a/x.GLT", "a/x.{EXT}"), converts("b/x.GLT", "b/x.{EXT}"))),
+       {},
+       0,
+       {"a/x.{EXT}", "b/x.{EXT}"}},
 
       // -r: depth first, a folder's own matches before its subfolders.
       {"-r over three levels",
@@ -1159,6 +1203,20 @@ std::vector<CommandLine> command_lines() {
        {},
        0,
        {"out/a.{EXT}", "out/sub/", "out/sub/deeper/", "out/sub/deeper/b.{EXT}"}},
+      {"-r -t makes no folder for refused captures",
+       {"-r", "-t", "out", "caps"},
+       {"caps/", "caps/sub/", "caps/sub/b.GLT", "caps/c.GLT=capture", "out/"},
+       fixed(plus(converts("caps/c.GLT", "out/c.{EXT}"),
+                  {"{}/caps/sub/b.GLT is not a Glimmet .GLT file !"})),
+       {},
+       1,
+       {"out/c.{EXT}"}},
+      {"--info -r -t makes no folder",
+       {"--info", "-r", "-t", "out", "caps"},
+       {"caps/", "caps/sub/", "caps/sub/a.GLT=capture", "out/"},
+       fixed({"{}/caps/sub/a.GLT: 320x204, chained, version 1.0, 256 colours used"}),
+       {},
+       0},
       {"-r -t failing to make a folder",
        {"-r", "-t", "out", "caps"},
        {"caps/", "caps/sub/", "caps/sub/b.GLT=capture", "caps/sub/c.GLT=capture", "out/",

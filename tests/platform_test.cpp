@@ -515,14 +515,35 @@ TEST(SystemFile, RenameNewReplacesNothing) {
   TempFolder folder;
   folder.write("from", {1});
   folder.write("to", {2});
-  bool taken = false;
-  EXPECT_FALSE(platform::system::rename_new(folder / "from", folder / "to", taken));
-  EXPECT_TRUE(taken);
+  using platform::system::Move;
+  EXPECT_EQ(platform::system::rename_new(folder / "from", folder / "to"), Move::taken);
   EXPECT_EQ(folder.read("from"), (std::vector<std::uint8_t>{1}));
   EXPECT_EQ(folder.read("to"), (std::vector<std::uint8_t>{2}));
-  EXPECT_TRUE(platform::system::rename_new(folder / "from", folder / "new", taken));
-  EXPECT_FALSE(taken);
+  EXPECT_EQ(platform::system::rename_new(folder / "from", folder / "new"), Move::done);
   EXPECT_EQ(folder.names(), (std::set<std::string>{"new", "to"}));
+}
+
+// The swap that puts a picture over an earlier file exchanges both, or, where it cannot, moves
+// nothing; with one name empty it moves nothing either.
+TEST(SystemFile, ExchangeSwapsBothOrNothing) {
+  TempFolder folder;
+  folder.write("a", {1});
+  folder.write("b", {2, 2});
+  using platform::system::Move;
+  const auto place = [](const std::string& path) {
+    return platform::system::Place{platform::system::no_handle, path};
+  };
+  const Move swapped = platform::system::exchange(place(folder / "a"), place(folder / "b"));
+  ASSERT_TRUE(swapped == Move::done || swapped == Move::unsupported);
+  const std::vector<std::uint8_t> one{1}, two{2, 2};
+  const bool done = swapped == Move::done;
+  EXPECT_EQ(folder.read("a"), done ? two : one);
+  EXPECT_EQ(folder.read("b"), done ? one : two);
+  if (done) {
+    EXPECT_EQ(platform::system::exchange(place(folder / "a"), place(folder / "none")),
+              Move::missing);
+  }
+  EXPECT_EQ(folder.names(), (std::set<std::string>{"a", "b"}));
 }
 
 // An unfinished file whose path is longer than the system takes in one call is still removed by

@@ -22,7 +22,12 @@ test serves the page on 127.0.0.1 itself and checks:
     critical violation; the page opens and converts again with no network;
   - a chosen and a dropped folder of three levels: the captures by their paths, the others left
     out, the status; the zips of PNGs and of all three formats pass `unzip -t` and hold the
-    programs' pictures under their paths; Clear gives everything back;
+    programs' pictures under their paths (a name met again, in any case, as "name (2)"); Clear
+    gives everything back;
+  - a folder of names a zip cannot keep as they are ("..\\", "a:b", "CON", a line break, names
+    equal case-folded, UTF-8): unzip -Z1, bsdtar -tf and zipfile read the same entries, made on
+    Unix, and unpacking puts them all inside a fresh folder; headings, links, labels and the
+    zip's line show control and format characters as ?; the page's case folding is Unicode's;
   - a file removed after its choice, and a folder, get the programs' "Could'nt open" line;
   - 100 000 conversions in the worker leave its memory as it was after 1000;
   - the worker reads no more than a capture's 262977 bytes of a longer file;
@@ -60,6 +65,14 @@ REORDERED = "x\u202eFIG.GLT"  # RIGHT-TO-LEFT OVERRIDE in the name
 FILES, FOLDER = "#captures-input", "#folder-input"
 PROGRAMS = ("glt2gif", "glt2bmp", "glt2png")
 failures = []
+
+
+def shown_name(name):
+    """A name as the programs show it: control characters, and the format characters that
+    reorder or hide text, as "?"."""
+    hiding = {0x061C, 0x200E, 0x200F, *range(0x202A, 0x202F), *range(0x2066, 0x206A)}
+    return "".join("?" if ord(c) < 0x20 or 0x7F <= ord(c) <= 0x9F or ord(c) in hiding else c
+                   for c in name)
 
 
 def check(condition, what):
@@ -249,7 +262,7 @@ def compare_with_programs(entry, capture, build, with_bytes=True, name=None):
         image = entry["image"]
         check(image is not None and image["width"] == width and image["height"] == height
               and image["role"] == "img", f"{name}: picture shown {image}")
-        check(image is not None and name in image["alt"] and f"{width} × {height}" in image["alt"],
+        check(image is not None and shown_name(name) in image["alt"] and f"{width} × {height}" in image["alt"],
               f"{name}: text alternative {image and image['alt']!r}")
         check(entry["caption"] is not None and f"{width} × {height}, {layout}" in entry["caption"],
               f"{name}: caption {entry['caption']!r}")
@@ -298,6 +311,11 @@ def odd_files_page(browser, url, files, build, work):
             check(not any("\u202e" in line for line in result["lines"])
                   and any("x?FIG.GLT" in line for line in result["lines"]),
                   f"{program}: the override shown as ?, not {result['lines']}")
+        entry = shown[REORDERED]
+        check("\u202e" not in entry["text"] and entry["text"].startswith("x?FIG.GLT")
+              and "Download x?FIG.GIF" in entry["text"], f"the override in the entry: {entry['text'][:200]!r}")
+        check(entry["image"] and "\u202e" not in entry["image"]["alt"] and "x?FIG.GLT" in entry["image"]["alt"],
+              f"the override in the picture's label: {entry['image']!r}")
 
     print("== a file of the same name again replaces its entry")
     again = work / "again"
@@ -588,31 +606,189 @@ def download_all(page, formats):
     return page.evaluate(ZIP_OF_PAGE)
 
 
+def simple_case_folding():
+    """Unicode's simple case folding (status C and S) from the Unicode data's own table."""
+    folding = {}
+    with open("/usr/share/unicode/CaseFolding.txt", encoding="utf-8") as table:
+        for line in table:
+            fields = [field.strip() for field in line.split("#")[0].split(";")]
+            if len(fields) >= 3 and fields[1] in ("C", "S"):
+                folding[int(fields[0], 16)] = int(fields[2], 16)
+    return folding
+
+
+FOLDING = simple_case_folding()
+
+
+def assigned_characters():
+    """The characters that the Unicode data's version has (ranges given by their first and last)."""
+    assigned, first = set(), None
+    with open("/usr/share/unicode/UnicodeData.txt", encoding="utf-8") as data:
+        for line in data:
+            code, name = line.split(";")[:2]
+            if name.endswith(", First>"):
+                first = int(code, 16)
+            elif name.endswith(", Last>"):
+                assigned.update(range(first, int(code, 16) + 1))
+            else:
+                assigned.add(int(code, 16))
+    return assigned
+
+
+def folded(name):
+    return "".join(chr(FOLDING.get(ord(c), ord(c))) for c in name)
+
+
+def numbered_apart(names):
+    """The entries of pictures by these names, in this order: a name equal to an earlier one,
+    case-folded, gets " (2)", " (3)"... before its extension."""
+    taken, entries = set(), []
+    for name in names:
+        entry, number = name, 2
+        while folded(entry) in taken:
+            stem, dot, extension = name.rpartition(".")
+            entry = f"{stem} ({number}).{extension}" if dot else f"{name} ({number})"
+            number += 1
+        taken.add(folded(entry))
+        entries.append(entry)
+    return entries
+
+
+def check_zip_entries(path, entries, work, what):
+    """The zip's entries, as unzip -Z1, bsdtar -tf and Python's zipfile read them, are exactly
+    `entries`, each marked as made on Unix and, when not ASCII, as UTF-8; unpacked by unzip and by
+    bsdtar into a fresh folder, they give exactly those files there and nothing outside it."""
+    environment = {**os.environ, "LC_ALL": "C.UTF-8"}
+    for lister in (["unzip", "-Z1"], ["bsdtar", "-tf"]):
+        listed = subprocess.run(lister + [str(path)], capture_output=True, env=environment)
+        names = listed.stdout.decode("utf-8", "replace").splitlines()
+        check(listed.returncode == 0 and sorted(names) == sorted(entries),
+              f"{what}: {' '.join(lister)} lists {names} instead of {entries}")
+    with zipfile.ZipFile(path) as archive:
+        infos = archive.infolist()
+    check(sorted(info.filename for info in infos) == sorted(entries),
+          f"{what}: zipfile reads {[info.filename for info in infos]}")
+    check(all(info.create_system == 3 for info in infos), f"{what}: an entry not made on Unix")
+    check(all(info.flag_bits & 0x800 or info.filename.isascii() for info in infos),
+          f"{what}: a name that is not ASCII without the UTF-8 flag")
+    for unpacker in (["unzip", "-q", str(path), "-d"], ["bsdtar", "-xf", str(path), "-C"]):
+        around = Path(tempfile.mkdtemp(prefix="glt-unzip-", dir=work))
+        fresh = around / "fresh"
+        fresh.mkdir()
+        subprocess.run(unpacker + [str(fresh)], capture_output=True, env=environment)
+        outside = [str(p) for p in around.rglob("*") if p != fresh and fresh not in p.parents]
+        check(not outside, f"{what}: {unpacker[0]} put {outside} outside its folder")
+        files = sorted(str(p.relative_to(fresh)) for p in fresh.rglob("*") if p.is_file())
+        check(files == sorted(entries), f"{what}: {unpacker[0]} unpacked {files}")
+        shutil.rmtree(around)
+
+
 def check_zip(made, root, paths, formats, build, work, what):
     """The zip passes `unzip -t`, and holds exactly the pictures of the converted captures in
-    these formats, under their paths, each equal byte for byte to the program's."""
+    these formats, under their paths, each equal byte for byte to the program's; a picture whose
+    name an earlier one has, in any case, is in as "name (2)", and the zip's line says so."""
     path = work / f"{what}.zip"
     path.write_bytes(base64.b64decode(made["base64"]))
     test = subprocess.run(["unzip", "-t", str(path)], capture_output=True, text=True)
     check(test.returncode == 0 and "No errors detected" in test.stdout,
           f"{what}: unzip -t: {test.stdout[-300:]} {test.stderr[-300:]}")
-    expected, left = {}, []
+    pictures = []
     for capture in paths:
         results = native(build, str(root / capture), capture)
         if all(result["pictures"] for result in results.values()):
             for program in PROGRAMS:
                 if program[-3:].upper() in formats:
-                    for name, data in results[program.upper()]["pictures"].items():
-                        if name in expected:
-                            left.append(name)
-                        else:
-                            expected[name] = data
-    check(all(name in made["text"] for name in left), f"{what}: {left} left out unsaid: {made['text']!r}")
+                    pictures.extend(results[program.upper()]["pictures"].items())
+    expected = {}
+    for (name, data), entry in zip(pictures, numbered_apart([name for name, _ in pictures])):
+        expected[entry] = data
+        if entry != name:
+            check(f"{name} as {entry}" in made["text"], f"{what}: {entry} unsaid: {made['text']!r}")
     with zipfile.ZipFile(path) as archive:
         members = {info.filename: archive.read(info) for info in archive.infolist()}
     check(sorted(members) == sorted(expected), f"{what}: members {sorted(members)} instead of {sorted(expected)}")
     for name, data in expected.items():
         check(members.get(name) == data, f"{what}: {name} differs from the program's picture")
+    check_zip_entries(path, list(expected), work, what)
+
+
+# Names that a zip must not keep as they are, each with the entry its PNG gets in the page's zip:
+# no part that climbs out, "\" a character and not a separator, no character or name that Windows
+# cannot hold, names equal case-folded told apart, UTF-8 names as they are.
+ODD_NAMES = [
+    ("COLL/..\\..\\evil.GLT", "COLL/evil.PNG"),  # Chromium gives "\\" in a folder as "/"
+    ("COLL/CASE.GLT", "COLL/CASE.PNG"),
+    ("COLL/CON.GLT", "COLL/CON_.PNG"),
+    ("COLL/DUP.GLT", "COLL/DUP.PNG"),
+    ("COLL/X\u202eFIG.GLT", "COLL/X\u202eFIG.PNG"),
+    ("COLL/a:b.GLT", "COLL/a_b.PNG"),
+    ("COLL/a_b.GLT", "COLL/a_b (2).PNG"),
+    ("COLL/ca\u017fe.GLT", "COLL/ca\u017fe (2).PNG"),  # LATIN SMALL LETTER LONG S folds to s
+    ("COLL/dup.GLT", "COLL/dup (2).PNG"),
+    ("COLL/line\nbreak.GLT", "COLL/line_break.PNG"),
+    ("COLL/my shots/d\u00e9j\u00e0 vu/\u00e9cran \u00e9.GLT", "COLL/my shots/d\u00e9j\u00e0 vu/\u00e9cran \u00e9.PNG"),
+    ("COLL/nul.x.GLT", "COLL/nul_.x.PNG"),
+    ("COLL/x\u202eFIG.GLT", "COLL/x\u202eFIG (2).PNG"),
+]
+
+
+def odd_names_zip(browser, url, samples, work, build):
+    print("== names a zip cannot keep as they are: each entry inside its folder, unpacked alike")
+    root = work / "odd-names"
+    text = (samples / "TEXT.GLT").read_bytes()
+    for path, _ in ODD_NAMES:
+        (root / path).parent.mkdir(parents=True, exist_ok=True)
+        (root / path).write_bytes(text)
+    page = Page(browser)
+    page.open(url)
+    page.choose_files(FOLDER, [root / "COLL"])
+    paths = [path.replace("\\", "/") for path, _ in ODD_NAMES]
+    wait_all_over(page, len(paths))
+    lone = work / "odd-lone"
+    lone.mkdir()
+    (lone / "..\\..\\evil.GLT").write_bytes(text)  # a lone file's name keeps its "\\"
+    page.choose_files(FILES, [lone / "..\\..\\evil.GLT"])
+    paths.append("..\\..\\evil.GLT")
+    wait_all_over(page, len(paths))
+    shown = entries(page, with_bytes=False)
+    check(sorted(shown) == sorted(paths), f"odd names: entries {sorted(shown)}")
+    for path in paths:
+        entry = shown.get(path)
+        if entry is None:
+            continue
+        visible = shown_name(path)
+        check("\u202e" not in entry["text"] and entry["text"].startswith(visible),
+              f"{path!r}: shown as {entry['text'][:80]!r}")
+        check(entry["image"] and visible in entry["image"]["alt"] and "\u202e" not in entry["image"]["alt"],
+              f"{path!r}: text alternative {entry['image'] and entry['image']['alt']!r}")
+    made = download_all(page, ["PNG"])
+    zip_path = work / "odd-names.zip"
+    zip_path.write_bytes(base64.b64decode(made["base64"]))
+    check_zip_entries(zip_path, [entry for _, entry in ODD_NAMES] + [".._.._evil.PNG"], work,
+                      "odd names")
+    check("\u202e" not in made["text"] and "COLL/x?FIG.PNG as COLL/x?FIG (2).PNG" in made["text"]
+          and "COLL/dup.PNG as COLL/dup (2).PNG" in made["text"], f"the zip's line: {made['text']!r}")
+    with zipfile.ZipFile(zip_path) as archive:
+        members = {info.filename: archive.read(info) for info in archive.infolist()}
+    picture = native(build, str(samples / "TEXT.GLT"))["GLT2PNG"]["pictures"]["TEXT.PNG"]
+    check(all(data == picture for data in members.values()), "odd names: a picture differs")
+
+    print("== the page's case folding is Unicode's simple case folding")
+    ours = dict(page.evaluate("""(() => {
+      const changed = [];
+      for (let c = 0; c < 0x20000; ++c) {
+        if (c >= 0xd800 && c < 0xe000) continue;
+        const folded = foldedName(String.fromCodePoint(c));
+        if (folded !== String.fromCodePoint(c)) changed.push([c, folded.codePointAt(0)]);
+      }
+      return changed;
+    })()"""))
+    known = assigned_characters()  # the browser may know newer letters
+    merged = [c for c, f in ours.items() if c in known and FOLDING.get(f, f) != FOLDING.get(c, c)]
+    apart = [c for c, f in FOLDING.items() if c < 0x20000 and ours.get(c, c) != ours.get(f, f)]
+    check(not merged and not apart, f"case folding: merges {merged[:10]}, keeps apart {apart[:10]}")
+    page.close()
+    return page
 
 
 def chosen_folder(browser, url, samples, work, build):
@@ -1067,6 +1243,7 @@ def main():
             pages.append(offline(browser, samples, work, build, page_folder))
             pages.append(chosen_folder(browser, url, samples, work, build))
             pages.append(dropped_folder(browser, url, samples, work, build))
+            pages.append(odd_names_zip(browser, url, samples, work, build))
             pages.append(unreadable_files(browser, url, samples, work, build))
             pages.append(flat_memory(browser, url))
             pages.append(timing(browser, url, samples, work, build))
