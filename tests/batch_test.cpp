@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <string_view>
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -735,6 +736,12 @@ Bytes capture_of(const std::string& kind) {
     return painted(fixture::text_mode,
                    [](unsigned x, unsigned) { return static_cast<std::uint8_t>(x % 4); })
         .file_bytes();
+  if (kind == "last row other") {  // of one colour but a pixel of the last row
+    return painted(
+               fixture::chained_mode,
+               [](unsigned x, unsigned y) { return static_cast<std::uint8_t>(x == 5 && y == 203); })
+        .file_bytes();
+  }
   if (kind == "truncated") {  // of one colour, 9: the planes missing are read as colour 0
     Bytes bytes = painted(fixture::chained_mode, [](unsigned, unsigned) {
                     return std::uint8_t{9};
@@ -855,6 +862,8 @@ std::vector<CommandLine> command_lines() {
        posix ? Texts{"No file matches /?.GLT."} : Texts{},  // a path on POSIX
        posix ? 1 : 0},
       {"--version", {"--version"}, {}, nothing, {}, 0},
+      {"--help wins over --version", {"--version", "--help"}, {}, help_text, {}, 0},
+      {"--help wins over a later --version", {"-h", "--version"}, {}, help_text, {}, 0},
       {"--version beside a name",
        {"--version", "a"},
        {"a.GLT=capture"},
@@ -978,6 +987,12 @@ std::vector<CommandLine> command_lines() {
        fixed({"{}/-h.GLT is not a Glimmet .GLT file !"}),
        {},
        1},
+      {"a second -- is a name",
+       {"--", "--"},
+       {"--.GLT"},
+       fixed({"{}/--.GLT is not a Glimmet .GLT file !"}),
+       {},
+       1},
       {"- alone is a name",
        {"-"},
        {"-.GLT"},
@@ -1002,6 +1017,7 @@ std::vector<CommandLine> command_lines() {
        false},
       {"-x", {"-x"}, {}, nothing, unknown("-x"), 2},
       {"an unknown letter in a group", {"-rx", "a"}, {"a.GLT=capture"}, nothing, unknown("-x"), 2},
+      {"an unknown letter before a known one", {"-xr"}, {}, nothing, unknown("-x"), 2},
       {"an unknown letter outside ASCII", {"-é"}, {}, nothing, unknown("-é"), 2},
       {"an unknown long option with a value", {"--bogus=1"}, {}, nothing, unknown("--bogus"), 2},
       {"long options are not abbreviated",
@@ -1262,6 +1278,19 @@ std::vector<CommandLine> command_lines() {
        },
        {},
        1},
+      {"--info counts the colours of the last row",
+       {"--info", "l"},
+       {"l.GLT=last row other"},
+       fixed({"{}/l.GLT: 320x204, chained, version 1.0, 2 colours used"}),
+       {},
+       0},
+      {"--info: a refusal is not cleared by a later capture",
+       {"--info", "f", "a"},
+       {"a.GLT=capture", "f.GLT"},
+       fixed({info_refused("f.GLT", "{}/f.GLT is not a Glimmet .GLT file !"),
+              "{}/a.GLT: 320x204, chained, version 1.0, 256 colours used"}),
+       {},
+       1},
       {"--info -q",
        {"-q", "--info", "a"},
        {"a.GLT=capture"},
@@ -1391,17 +1420,29 @@ TEST(Batch, AFolderThatCannotBeListedStillLeadsToANameGivenInFull) {
     const char* argument;
     std::vector<std::string> out, err;
     int status;
-    bool converts;
+    const char* picture;  // nullptr: none made
   } cases[] = {
-      {"drop/X", {"Converting {}/drop/X.GLT", "to {}/drop/X.{EXT}", "{progress}"}, {}, 0, true},
-      {"drop/*", {"Could'nt open {}/drop"}, {}, 1, false},
-      {"drop/Y", {}, {"No file matches {}/drop/Y.GLT."}, 1, false},
+      {"drop/X",
+       {"Converting {}/drop/X.GLT", "to {}/drop/X.{EXT}", "{progress}"},
+       {},
+       0,
+       "drop/X.{EXT}"},
+      {"drop/*", {"Could'nt open {}/drop"}, {}, 1, nullptr},
+      {"drop/X?", {"Could'nt open {}/drop"}, {}, 1, nullptr},
+      {"drop/Y", {}, {"No file matches {}/drop/Y.GLT."}, 1, nullptr},
+      {"drop/SHOT.",
+       {"Converting {}/drop/SHOT", "to {}/drop/SHOT.{EXT}", "{progress}"},
+       {},
+       0,
+       "drop/SHOT.{EXT}"},
+      {"drop/SUB", {}, {"No file matches {}/drop/SUB.GLT."}, 1, nullptr},
   };
   for (const ProgramUnderTest* program : all_programs) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(program->label) + ": " + c.argument);
       TempFolder folder;
-      make_tree(folder, {"drop/", "drop/X.GLT=capture"}, *program);
+      make_tree(folder, {"drop/", "drop/X.GLT=capture", "drop/SHOT=capture", "drop/SUB.GLT/"},
+                *program);
       std::filesystem::permissions(folder.path(), std::filesystem::perms::all);
       ::chmod((folder / "drop").c_str(), 0733);
       RunOptions options;
@@ -1410,8 +1451,10 @@ TEST(Batch, AFolderThatCannotBeListedStillLeadsToANameGivenInFull) {
       EXPECT_EQ(run.status, c.status);
       EXPECT_EQ(run.out, banner(*program) + console_text(c.out, folder.path(), *program));
       EXPECT_EQ(run.err, console_text(c.err, folder.path(), *program));
-      const std::string picture = std::string("drop/X.") + program->extension;
-      EXPECT_EQ(std::filesystem::exists(folder / picture), c.converts);
+      for (const char* picture : {"drop/X.{EXT}", "drop/SHOT.{EXT}"}) {
+        const bool made = c.picture != nullptr && std::string_view(c.picture) == picture;
+        EXPECT_EQ(std::filesystem::exists(folder / on_system(picture, "", *program)), made);
+      }
     }
   }
 #endif
