@@ -1185,6 +1185,16 @@ std::vector<CommandLine> command_lines() {
        {},
        1},
 
+      {"-r -t with a mirrored folder's name taken by a file, over a truncated capture",
+       {"-r", "-t", "out", "caps"},
+       {"caps/", "caps/sub/", "caps/sub/t.GLT=truncated", "out/", "out/sub"},
+       fixed({"Converting {}/caps/sub/t.GLT", "to {}/out/sub/t.{EXT}",
+              "Warning: the file {}/caps/sub/t.GLT is truncated; the missing part is shown in "
+              "colour 0.",
+              "Could not write {}/out/sub/t.{EXT}"}),
+       {},
+       1},
+
       // Folders as arguments, and wildcards that offer none.
       {"a folder argument",
        {"caps"},
@@ -1322,6 +1332,14 @@ std::vector<CommandLine> command_lines() {
          {},
          0,
          {"s1/b.{EXT}", "s1/z.{EXT}", "s1/s2/c.{EXT}"}});
+    rows.push_back({"a link to a folder stands for the captures in it",
+                    {"to_s1"},
+                    linked,
+                    fixed(plus(converts("to_s1/b.GLT", "to_s1/b.{EXT}"),
+                               converts("to_s1/z.GLT", "to_s1/z.{EXT}"))),
+                    {},
+                    0,
+                    {"s1/b.{EXT}", "s1/z.{EXT}"}});
     rows.push_back({"-r from a folder reached through a link",
                     {"-r", "to_s1/*.GLT"},
                     linked,

@@ -873,8 +873,10 @@ TEST(Faults, UnreadableFileAtThePictureNameIsKept) {
 }
 
 // Paths longer than the system takes in one call convert, the folder reached a stretch at a time:
-// a current folder of 4440 bytes, searched by a wildcard and by a name, and a picture path of
-// 4092 bytes, whose temporary name passes the limit by 3.
+// a current folder of 4440 bytes, searched by a wildcard and by a name; picture paths of 4092
+// bytes, whose temporary name passes the limit by 3, of exactly 4096, and with a '/' at byte 4096,
+// where a stretch of the limit's length would end. Each stretch's folder is let go: many captures
+// at a long path convert under a small limit of open files.
 TEST(Faults, PathsPastTheSystemsLimitConvert) {
 #ifdef _WIN32
   GTEST_SKIP() << "the limit of 4096 bytes for one call is POSIX's";
@@ -884,31 +886,47 @@ TEST(Faults, PathsPastTheSystemsLimitConvert) {
     std::size_t folder_length;
     bool from_inside;  // run in the deep folder with a relative argument, else with a full path
     const char* argument;
+    unsigned captures = 1;  // SUNSET alone, or S00, S01 and so on
+    long open_files = -1;   // the program's limit of open files; -1: the test's own
   } cases[] = {
       {"a wildcard in a current folder of 4440 bytes", 4440, true, "*"},
       {"a name in a current folder of 4440 bytes", 4440, true, "SUNSET"},
       {"a picture path of 4092 bytes", 4092 - 11, false, nullptr},  // "/SUNSET.BMP" is 11 bytes
+      {"a picture path of 4096 bytes", 4096 - 11, false, nullptr},
+      {"a '/' at byte 4096 of the picture's path", 4095, false, nullptr},
+      {"10 captures at a 9000-byte path under 64 open files", 9000, true, "*", 10, 64},
+      {"40 captures at a 4200-byte path under 32 open files", 4200, true, "*", 40, 32},
   };
   for (const ProgramUnderTest* program : all_programs) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(program->label) + ": " + c.label);
       TempFolder base;
       const DeepFolder deep(base, c.folder_length);
-      deep.write("SUNSET.GLT", capture());
+      std::vector<std::string> stems;
+      for (unsigned i = 0; i < c.captures; ++i) {
+        stems.push_back(c.captures == 1 ? "SUNSET" : "S" + std::to_string(10 + i));
+        deep.write(stems.back() + ".GLT", capture());
+      }
       const std::string argument = c.argument ? c.argument : deep.path() + "/SUNSET";
-      const RunResult run =
-          run_program(program->path, {argument}, c.from_inside ? deep.path() : base.path());
-      const std::string picture = deep.path() + "/SUNSET." + program->extension;
+      RunOptions options;
+      options.open_files_limit = c.open_files;
+      const RunResult run = run_program(program->path, {argument},
+                                        c.from_inside ? deep.path() : base.path(), options);
       EXPECT_EQ(run.status, 0);
-      std::string expected =
-          banner(*program) + lines({"Converting " + deep.path() + "/SUNSET.GLT", "to " + picture});
-      if (program->compresses) expected += compression_progress(204);
+      std::string expected = banner(*program);
+      std::set<std::string> names;
+      for (const std::string& stem : stems) {
+        const std::string picture = stem + "." + program->extension;
+        expected += lines({"Converting " + deep.path() + "/" + stem + ".GLT",
+                           "to " + deep.path() + "/" + picture});
+        if (program->compresses) expected += compression_progress(204);
+        names.insert({stem + ".GLT", picture});
+      }
       EXPECT_EQ(run.out, expected);
       EXPECT_EQ(run.err, "");
-      const std::vector<std::string> names = deep.names();
-      EXPECT_EQ(std::set<std::string>(names.begin(), names.end()),
-                (std::set<std::string>{"SUNSET." + std::string(program->extension), "SUNSET.GLT"}));
-      EXPECT_GT(deep.read(picture.substr(picture.rfind('/') + 1)).size(), 100u);
+      const std::vector<std::string> found = deep.names();
+      EXPECT_EQ(std::set<std::string>(found.begin(), found.end()), names);
+      EXPECT_GT(deep.read(stems.back() + "." + program->extension).size(), 100u);
     }
   }
 #endif

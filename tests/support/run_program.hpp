@@ -14,6 +14,7 @@ namespace testing_support {
 struct RunOptions {
   std::vector<std::pair<std::string, std::string>> environment;  // added to the test's own
   long file_size_limit = -1;                                     // RLIMIT_FSIZE in bytes; -1: none
+  long open_files_limit = -1;  // RLIMIT_NOFILE (POSIX only); -1: the test's own
   // When the tests run as root, the program runs as user 65534, from a copy that user may reach.
   bool as_nobody = false;
   // The same for this user, with these groups beside its own.

@@ -58,6 +58,11 @@ bool change_folder(const std::string& folder) {
                        static_cast<rlim_t>(options.file_size_limit)};
     ::setrlimit(RLIMIT_FSIZE, &limit);
   }
+  if (options.open_files_limit >= 0) {
+    const rlimit limit{static_cast<rlim_t>(options.open_files_limit),
+                       static_cast<rlim_t>(options.open_files_limit)};
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+  }
   const rlimit no_core{0, 0};  // SIGQUIT's default action would leave a core file in the folder
   ::setrlimit(RLIMIT_CORE, &no_core);
   if (options.ignored_signal != 0) ::signal(options.ignored_signal, SIG_IGN);
