@@ -1505,6 +1505,32 @@ TEST(Batch, RecursiveWalkReportsAnUnreadableFolderAndGoesOn) {
 #endif
 }
 
+// What a conversion holds is given back before the next: a batch of 200 captures holds no more
+// memory at its peak than one of 20 (a ratio of the two runs, side by side).
+TEST(Batch, MemoryDoesNotGrowWithTheNumberOfCaptures) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the peak memory of a child is read from its rusage, which Windows lacks";
+#else
+  const Bytes capture = standard_capture();
+  for (const ProgramUnderTest* program : all_programs) {
+    SCOPED_TRACE(program->label);
+    long peak[2] = {};
+    for (const unsigned count : {20u, 200u}) {
+      TempFolder folder;
+      for (unsigned i = 0; i < count; ++i)
+        folder.write("C" + std::to_string(1000 + i) + ".GLT", capture);
+      const RunResult run = run_program(program->path, {"-q", "*"}, folder.path());
+      ASSERT_EQ(run.status, 0) << count << " captures";
+      ASSERT_EQ(folder.names().size(), 2 * count);
+      peak[count == 200] = run.peak_memory_kb;
+    }
+    ASSERT_GT(peak[0], 0);
+    EXPECT_LT(double(peak[1]) / double(peak[0]), 1.5)
+        << "peak " << peak[0] << " KB for 20 captures, " << peak[1] << " KB for 200";
+  }
+#endif
+}
+
 // --smallest is glt2png's own: carried to its conversion there, an unknown option elsewhere.
 TEST(Batch, SmallestIsAnOptionOfGlt2pngAlone) {
   for (const ProgramUnderTest* program : all_programs) {

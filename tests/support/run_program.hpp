@@ -48,6 +48,7 @@ struct RunResult {
   std::string out;             // standard output, byte for byte
   std::string err;             // standard error, byte for byte
   bool break_refused = false;  // Windows: the console would not pass Ctrl+Break on
+  long peak_memory_kb = 0;     // the most memory the program held at once (POSIX); 0: unknown
 };
 
 RunResult run_program(const std::string& program, const std::vector<std::string>& arguments,

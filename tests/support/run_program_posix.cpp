@@ -180,7 +180,9 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
   ::close(error_ends[0]);
   if (watch >= 0) ::close(watch);
   int status = 0;
-  ::waitpid(child, &status, 0);
+  struct rusage usage {};
+  ::wait4(child, &status, 0, &usage);
+  result.peak_memory_kb = usage.ru_maxrss;  // kilobytes on Linux
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   if (result.status != 0 && result.status != 203 && result.signal == 0) {
