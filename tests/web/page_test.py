@@ -598,7 +598,9 @@ def collection(root, samples):
 
 
 def check_collection(page, root, paths, converted, build, how):
-    wait_all_over(page, len(paths))
+    # What was chosen or dropped is said in the task that lists its first files.
+    page.wait_for("document.getElementById('chosen').textContent !== ''")
+    wait_all_over(page, page.evaluate("document.querySelectorAll('[data-capture]').length"))
     shown = entries(page, with_bytes=False)
     check(list(shown) == paths, f"{how}: entries {list(shown)} instead of {paths}")
     status = page.evaluate("document.getElementById('status').textContent")
@@ -892,7 +894,9 @@ def dropped_file_removed(browser, url, samples, work, build):
     page.wait_for("entryReads >= 1")
     (root / "DROP" / "GONE.GLT").unlink()
     page.evaluate("releaseEntries()")
-    wait_all_over(page, 2)
+    # The drop's files are all listed in the task that says how many were dropped.
+    page.wait_for("document.getElementById('chosen').textContent.endsWith(' dropped')")
+    wait_all_over(page, page.evaluate("document.querySelectorAll('[data-capture]').length"))
     shown = entries(page, with_bytes=False)
     entry = shown.get("DROP/GONE.GLT", {})
     lines = [p["lines"] for p in entry.get("programs", {}).values()]
@@ -997,6 +1001,19 @@ def offline(browser, samples, work, build, page_folder):
       setTimeout(() => resolve(controlled()), 20000);
     })""")
     check(controlled, "no service worker controls the page")
+    # Every file the page and its worker asked for is kept for use offline.
+    browser.wait(lambda: any(u.endswith("/converters.wasm") for _, u in page.requests), 60,
+                 "the worker's module")
+    asked = sorted({urllib.parse.urlparse(u).path for _, u in page.requests if u.startswith(origin)})
+    kept = page.evaluate("caches.open('glt-page').then((cache) => cache.keys())"
+                         ".then((requests) => requests.map((r) => new URL(r.url).pathname))")
+    missing = [path for path in asked if path not in kept]
+    if not check(not missing, f"asked for but not kept for use offline: {missing} (kept {kept})"):
+        server.shutdown()
+        server.server_close()
+        page.close()
+        page.origin = origin
+        return page
     server.shutdown()
     server.server_close()
     page.go_offline()
