@@ -771,7 +771,7 @@ COUNT_RESULTS = """(() => {
 def clear_while_adding(browser, url, samples, work, build):
     print("== Clear while 1000 files are being added: the adding ends, the conversions queued "
           "are dropped, the next file converts at once")
-    folder = work / "thousand"
+    folder = work / "cleared-while-adding"
     folder.mkdir()
     files = [folder / f"C{i:04}.GLT" for i in range(1000)]
     for file in files:
