@@ -1519,7 +1519,10 @@ TEST(Batch, MemoryDoesNotGrowWithTheNumberOfCaptures) {
       TempFolder folder;
       for (unsigned i = 0; i < count; ++i)
         folder.write("C" + std::to_string(1000 + i) + ".GLT", capture);
-      const RunResult run = run_program(program->path, {"-q", "*"}, folder.path());
+      RunOptions options;
+      // AddressSanitizer, in the builds that have it, would hold freed memory back for a while.
+      options.environment = {{"ASAN_OPTIONS", "quarantine_size_mb=0"}};
+      const RunResult run = run_program(program->path, {"-q", "*"}, folder.path(), options);
       ASSERT_EQ(run.status, 0) << count << " captures";
       ASSERT_EQ(folder.names().size(), 2 * count);
       peak[count == 200] = run.peak_memory_kb;
