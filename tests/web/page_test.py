@@ -28,7 +28,11 @@ test serves the page on 127.0.0.1 itself and checks:
     equal case-folded, UTF-8): unzip -Z1, bsdtar -tf and zipfile read the same entries, made on
     Unix, and unpacking puts them all inside a fresh folder; headings, links, labels and the
     zip's line show control and format characters as ?; the page's case folding is Unicode's;
-  - a file removed after its choice, and a folder, get the programs' "Could'nt open" line;
+  - a file removed after its choice, and a folder, get the programs' "Could'nt open" line, as
+    does a dropped folder's file removed before it is read;
+  - the very file chosen again after it was rewritten converts anew; Clear while 1000 files are
+    being added ends the adding and drops their conversions; without its WebAssembly module the
+    page refuses a file and says why;
   - 100 000 conversions in the worker leave its memory as it was after 1000;
   - the worker reads no more than a capture's 262977 bytes of a longer file;
   - neither the page nor its worker asks for anything outside the page's origin;
@@ -184,7 +188,7 @@ ENTRIES = """(async () => {
       }
       for (const program of section.dataset.program.split(" ")) {
         programs[program] = {
-          lines: section.querySelector("pre").innerText.split("\\n").filter((line) => line !== ""),
+          lines: section.querySelector("pre").textContent.split("\\n"),
           pictures, milliseconds: Number(section.dataset.milliseconds) };
       }
     }
@@ -434,6 +438,39 @@ def drawn_near_view(page):
               f"at the {where}: {len([c for c in far if c['width']])} of {len(far)} far pictures kept drawn")
 
 
+# createImageBitmap waits until the test lets it go, so that a picture can leave the view while
+# its bitmap is being made, as on a slow processor under fast scrolling.
+HOLD_BITMAPS = """(() => {
+  let release;
+  window.bitmapsHeld = new Promise((resolve) => { release = resolve; });
+  window.releaseBitmaps = () => release();
+  const make = window.createImageBitmap;
+  window.createImageBitmap = async (...args) => {
+    await bitmapsHeld;
+    return make(...args);
+  };
+})()"""
+
+
+def left_while_drawing(page):
+    """Pictures that leave the view while their bitmaps are made are not drawn after all."""
+    page.evaluate(HOLD_BITMAPS)
+    page.evaluate("document.querySelector('canvas').scrollIntoView()")
+    drawing = f"{CANVASES}.map((c, i) => c.drawn === 'drawing' ? i : -1).filter((i) => i >= 0)"
+    page.wait_for(f"{drawing}.length > 0")
+    started = page.evaluate(drawing)
+    page.evaluate("window.scrollTo(0, document.body.scrollHeight)")
+    page.wait_for(f"{CANVASES}.every((c, i) => !{json.dumps(started)}.includes(i) || c.screens > 3 "
+                  "&& c.drawn === 'no')")
+    page.evaluate("releaseBitmaps()")
+    page.wait_for(f"{CANVASES}.every((c) => c.drawn !== 'drawing')")
+    canvases = page.evaluate(CANVASES)
+    left = [canvases[i] for i in started]
+    check(all(c["drawn"] != "yes" and c["width"] == 0 for c in left),
+          f"{len([c for c in left if c['width']])} of {len(left)} pictures that left the view while "
+          "their bitmaps were made are drawn")
+
+
 def many_at_once(browser, url, samples, work, build):
     print("== 50 captures at once, at 360 pixels wide, while the page answers input")
     folder = work / "fifty"
@@ -475,6 +512,7 @@ def many_at_once(browser, url, samples, work, build):
     wait_all_over(page, len(files))
     status_follows_entries(page, len(files))
     drawn_near_view(page)
+    left_while_drawing(page)
     counts = page.evaluate("[...doneCounts].sort((a, b) => a - b)")
     check(len([n for n in counts if 0 < n < len(files)]) >= 3,
           f"the page showed results as they came: counts seen {counts}")
@@ -486,6 +524,11 @@ def many_at_once(browser, url, samples, work, build):
             compare_with_programs(entry, capture, build, with_bytes=False)
     width = page.evaluate("[document.documentElement.scrollWidth, window.innerWidth]")
     check(width[0] <= width[1], f"the page is wider than the window at 360: {width}")
+    wide_width, wide_height, _ = geometry_of(wide)
+    box = page.evaluate("(() => { const box = document.querySelector('[data-capture=\"WIDE.GLT\"] canvas')"
+                        ".getBoundingClientRect(); return [box.width, box.height]; })()")
+    check(box == [wide_width, wide_height],
+          f"the {wide_width}-wide picture is shown at {box}, not at its own size in its frame")
     screenshot_check(page, work / "page-360.png")
     page.close()
     return page
@@ -561,6 +604,7 @@ def collection(root, samples):
         "COLL/GAMES/A.GIF": sunset,  # glt2gif refuses it: the entry is refused
         "COLL/GAMES/zero.glt": capture_bytes(0x0E, 0, bytes(262144)),  # one reason, three "to" lines
         "COLL/GAMES/BAD.GLT": b"Not a capture, named as one.\n",  # one reason, no "to" line
+        "COLL/GAMES/bad.glt": b"Nor this, named in lower case.\n",  # taken by its name all the same
         "COLL/GAMES/DOOM/UNSUP.GLT": capture_bytes(0x08, 40, bytes(262144)),  # each its own words
     }
     left_out = {"COLL/notes.txt": b"Shots of 1994.\n", "COLL/GAMES/DOOM/cover.jpg": b"\xff\xd8\xff\xe0",
@@ -572,7 +616,9 @@ def collection(root, samples):
 
 
 def check_collection(page, root, paths, converted, build, how):
-    wait_all_over(page, len(paths))
+    # What was chosen or dropped is said in the task that lists its first files.
+    page.wait_for("document.getElementById('chosen').textContent !== ''")
+    wait_all_over(page, page.evaluate("document.querySelectorAll('[data-capture]').length"))
     shown = entries(page, with_bytes=False)
     check(list(shown) == paths, f"{how}: entries {list(shown)} instead of {paths}")
     status = page.evaluate("document.getElementById('status').textContent")
@@ -826,6 +872,8 @@ def chosen_folder(browser, url, samples, work, build):
     wait_all_over(page, 1)
     check(page.evaluate("document.getElementById('status').textContent") == "1 capture: 1 converted, 0 refused.",
           "the page converts again after Clear")
+    lone = download_all(page, ["PNG"])
+    check(lone["name"] == "captures.zip", f"the zip of a lone file's pictures is named {lone['name']}")
     page.close()
     return page
 
@@ -866,6 +914,7 @@ def unreadable_files(browser, url, samples, work, build):
     shutil.copyfile(samples / "SUNSET.GLT", folder / "KEPT.GLT")
     page = Page(browser, worker_setup=HOLD_READS)
     page.open(url)
+    page.wait_for_worker()  # else the reads could be let go before the worker holds them
     page.choose_files(FILES, [folder / "GONE.GLT", folder / "FOLDER.GLT", folder / "KEPT.GLT"])
     page.wait_for("document.querySelectorAll('[data-capture]').length === 3")
     (folder / "GONE.GLT").unlink()
@@ -880,6 +929,158 @@ def unreadable_files(browser, url, samples, work, build):
               and "Error" not in entry.get("text", "Error"),
               f"{name}: {entry.get('state')}, {lines}, {entry.get('text')!r}")
     compare_with_programs(shown["KEPT.GLT"], folder / "KEPT.GLT", build, with_bytes=False)
+    page.close()
+    return page
+
+
+# The worker counts the results it sends to the page.
+COUNT_RESULTS = """(() => {
+  self.resultsSent = 0;
+  const send = self.postMessage;
+  self.postMessage = function (...args) {
+    resultsSent += 1;
+    return send.apply(self, args);
+  };
+})()"""
+
+
+def clear_while_adding(browser, url, samples, work, build):
+    print("== Clear while 1000 files are being added: the adding ends, the conversions queued "
+          "are dropped, the next file converts at once")
+    folder = work / "cleared-while-adding"
+    folder.mkdir()
+    files = [folder / f"C{i:04}.GLT" for i in range(1000)]
+    for file in files:
+        os.link(samples / "SUNSET.GLT", file)
+    page = Page(browser, worker_setup=HOLD_READS + ";" + COUNT_RESULTS)
+    page.open(url)
+    page.wait_for_worker()
+    page.choose_files(FILES, files)
+    page.wait_for("document.querySelectorAll('[data-capture]').length >= 50", interval=0.005)
+    page.evaluate("document.getElementById('clear').click()")
+    page.choose_files(FILES, [samples / "TEXT.GLT"])
+    page.wait_for("document.querySelector('[data-capture=\"TEXT.GLT\"]') !== null")
+    page.evaluate_in_workers("releaseReads()")
+    page.wait_for("document.querySelector('[data-capture=\"TEXT.GLT\"]').dataset.state === 'done'")
+    listed = page.evaluate("[...document.querySelectorAll('[data-capture]')].map((e) => e.dataset.capture)")
+    check(listed == ["TEXT.GLT"], f"after Clear while adding: {len(listed)} entries, {listed[:3]}...")
+    # The first capture was being read when Clear came; every other one of the 1000 is dropped.
+    sent = page.evaluate_in_workers("resultsSent")
+    check(sent == [2], f"the worker sent {sent} results: cleared captures were converted")
+    page.close()
+    return page
+
+
+# The worker cannot have its module.
+NO_MODULE = """(() => {
+  const fetchFirst = self.fetch;
+  self.fetch = (request, ...rest) => String(request).endsWith("converters.wasm")
+      ? Promise.resolve(new Response("", { status: 404, statusText: "Not Found" }))
+      : fetchFirst(request, ...rest);
+})()"""
+
+
+def without_module(browser, url, samples, work, build):
+    print("== without its WebAssembly module, the page refuses every file and says why")
+    page = Page(browser, worker_setup=NO_MODULE)
+    page.open(url)
+    page.choose_files(FILES, [samples / "SUNSET.GLT"])
+    wait_all_over(page, 1)
+    entry = entries(page, with_bytes=False)["SUNSET.GLT"]
+    check(entry["state"] == "refused" and (entry["mark"] or "").endswith("Refused")
+          and entry["image"] is None and "converters.wasm: 404" in entry["text"],
+          f"without the module: {entry['state']}, {entry['mark']!r}, {entry['text']!r}")
+    page.close()
+    return page
+
+
+def chosen_again(browser, url, samples, work, build):
+    print("== the very file chosen again, rewritten meanwhile, is converted anew")
+    folder = work / "chosen-again"
+    folder.mkdir()
+    shot, other = folder / "SHOT.GLT", folder / "OTHER.GLT"
+    shutil.copyfile(samples / "SUNSET.GLT", shot)
+    shutil.copyfile(samples / "PAGES.GLT", other)
+    page = Page(browser)
+    page.open(url)
+    page.choose_files(FILES, [shot])
+    wait_all_over(page, 1)
+    page.evaluate("document.querySelector('[data-capture=\"SHOT.GLT\"]').dataset.first = 'yes'")
+    shutil.copyfile(samples / "TEXT.GLT", shot)
+    page.choose_files(FILES, [shot])
+    # Another file after it: its change comes after any the same file's choice gave.
+    page.choose_files(FILES, [other])
+    wait_all_over(page, 2)
+    entry = page.evaluate("""(() => {
+      const item = document.querySelector('[data-capture="SHOT.GLT"]');
+      return { first: item.dataset.first ?? null, caption: item.querySelector("figcaption")?.innerText };
+    })()""")
+    check(entry["first"] is None and "text mode" in (entry["caption"] or ""),
+          f"the rewritten file chosen again: {entry}")
+    compare_with_programs(entries(page, with_bytes=False)["SHOT.GLT"], shot, build, with_bytes=False)
+    page.close()
+    return page
+
+
+# The page's reads of a dropped folder's files wait until the test lets them go, so that a file
+# can be removed between the drop and its reading.
+HOLD_FILE_ENTRIES = """(() => {
+  let release;
+  window.entriesHeld = new Promise((resolve) => { release = resolve; });
+  window.releaseEntries = () => release();
+  window.entryReads = 0;
+  const held = (entry) => {
+    if (entry.isDirectory) {
+      const createReader = entry.createReader;
+      entry.createReader = function () {
+        const reader = createReader.call(this);
+        const readEntries = reader.readEntries;
+        reader.readEntries = function (found, failed) {
+          readEntries.call(this, (batch) => found(batch.map(held)), failed);
+        };
+        return reader;
+      };
+    } else {
+      const file = entry.file;
+      entry.file = function (...callbacks) {
+        entryReads += 1;
+        entriesHeld.then(() => file.apply(this, callbacks));
+      };
+    }
+    return entry;
+  };
+  const asEntry = DataTransferItem.prototype.webkitGetAsEntry;
+  DataTransferItem.prototype.webkitGetAsEntry = function () {
+    const entry = asEntry.call(this);
+    return entry && held(entry);
+  };
+})()"""
+
+
+def dropped_file_removed(browser, url, samples, work, build):
+    print("== a dropped folder's file removed before it is read: Could'nt open, in the programs' words")
+    root = work / "drop-removed"
+    (root / "DROP").mkdir(parents=True)
+    shutil.copyfile(samples / "SUNSET.GLT", root / "DROP" / "GONE.GLT")
+    shutil.copyfile(samples / "SUNSET.GLT", root / "DROP" / "KEPT.GLT")
+    page = Page(browser)
+    page.open(url)
+    page.evaluate(HOLD_FILE_ENTRIES)
+    page.drop_files([root / "DROP"])
+    page.wait_for("entryReads >= 1")
+    (root / "DROP" / "GONE.GLT").unlink()
+    page.evaluate("releaseEntries()")
+    # The drop's files are all listed in the task that says how many were dropped.
+    page.wait_for("document.getElementById('chosen').textContent.endsWith(' dropped')")
+    wait_all_over(page, page.evaluate("document.querySelectorAll('[data-capture]').length"))
+    shown = entries(page, with_bytes=False)
+    entry = shown.get("DROP/GONE.GLT", {})
+    lines = [p["lines"] for p in entry.get("programs", {}).values()]
+    check(entry.get("state") == "refused" and lines == [["Could'nt open DROP/GONE.GLT"]] * 3,
+          f"DROP/GONE.GLT: {entry.get('state')}, {lines}; entries {sorted(shown)}")
+    if check("DROP/KEPT.GLT" in shown, "DROP/KEPT.GLT has no entry"):
+        compare_with_programs(shown["DROP/KEPT.GLT"], root / "DROP" / "KEPT.GLT", build,
+                              with_bytes=False, name="DROP/KEPT.GLT")
     page.close()
     return page
 
@@ -976,9 +1177,23 @@ def offline(browser, samples, work, build, page_folder):
       setTimeout(() => resolve(controlled()), 20000);
     })""")
     check(controlled, "no service worker controls the page")
+    # Every file the page and its worker asked for is kept for use offline.
+    browser.wait(lambda: any(u.endswith("/converters.wasm") for _, u in page.requests), 60,
+                 "the worker's module")
+    asked = sorted({urllib.parse.urlparse(u).path for _, u in page.requests if u.startswith(origin)})
+    kept = page.evaluate("caches.open('glt-page').then((cache) => cache.keys())"
+                         ".then((requests) => requests.map((r) => new URL(r.url).pathname))")
+    missing = [path for path in asked if path not in kept]
+    if not check(not missing, f"asked for but not kept for use offline: {missing} (kept {kept})"):
+        server.shutdown()
+        server.server_close()
+        page.close()
+        page.origin = origin
+        return page
     server.shutdown()
     server.server_close()
     page.go_offline()
+    page.send("Network.clearBrowserCache")  # only what the service worker kept is left
     page.reload()
     if not check(page.evaluate("document.querySelector('h1')?.textContent") ==
                  "VGA captures to GIF, BMP and PNG", "the page does not open offline"):
@@ -1245,6 +1460,10 @@ def main():
             pages.append(dropped_folder(browser, url, samples, work, build))
             pages.append(odd_names_zip(browser, url, samples, work, build))
             pages.append(unreadable_files(browser, url, samples, work, build))
+            pages.append(dropped_file_removed(browser, url, samples, work, build))
+            pages.append(chosen_again(browser, url, samples, work, build))
+            pages.append(clear_while_adding(browser, url, samples, work, build))
+            pages.append(without_module(browser, url, samples, work, build))
             pages.append(flat_memory(browser, url))
             pages.append(timing(browser, url, samples, work, build))
             collection_figures(url, page_folder, samples, work)
