@@ -147,9 +147,11 @@ bool ignores_case(const std::string& file) {
   return letters && system::exists(swapped);
 }
 
-// Identity and size: a swap or a rename itself changes the time of the last change.
+// Identity, size and the time of the last write: a swap or a rename itself changes the time of
+// the last change, not that of the last write, which a file rewritten in place at its size shows.
 bool same_as_earlier(const system::Entry& entry, const system::Entry& earlier) {
-  return entry.present && entry.identity == earlier.identity && entry.size == earlier.size;
+  return entry.present && entry.identity == earlier.identity && entry.size == earlier.size &&
+         entry.modified == earlier.modified;
 }
 
 // Before the next picture's temporary file is made.

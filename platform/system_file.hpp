@@ -34,6 +34,7 @@ struct Entry {
   bool present = false;
   Identity identity;
   std::int64_t size = 0, changed = 0;  // changed: in the system's own units
+  std::int64_t modified = 0;           // the last write to its bytes, which no rename changes
   bool operator==(const Entry&) const = default;
 };
 Entry entry_at(const std::string& name);

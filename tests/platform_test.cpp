@@ -373,7 +373,7 @@ long system_call(pid_t pid) {
 
 // A FIFO is looked at before it is opened: a writer waiting in its open for a reader is not
 // released, as an open would release it only to meet a reader that is gone when it writes.
-TEST(InputFile, AFifoIsNotOpenedAndItsWaitingWriterNotReleased) {
+TEST(ReadFile, AFifoIsNotOpenedAndItsWaitingWriterNotReleased) {
 #ifdef _WIN32
   GTEST_SKIP() << "Windows folders hold no FIFOs";
 #else
@@ -395,7 +395,7 @@ TEST(InputFile, AFifoIsNotOpenedAndItsWaitingWriterNotReleased) {
     }
     ::sched_yield();
   }
-  EXPECT_TRUE(platform::InputFile(fifo).failed());
+  EXPECT_FALSE(platform::read_file(fifo, 10).opened);
   const char state = process_state(writer);
   EXPECT_TRUE(state == 'S' && system_call(writer) == SYS_openat)
       << "the writer was released: state " << state;

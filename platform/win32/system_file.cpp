@@ -81,6 +81,7 @@ Entry entry_of_wide(const wchar_t* name) noexcept {
     entry.changed =
         static_cast<std::int64_t>(std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32 |
                                   info.ftLastWriteTime.dwLowDateTime);
+    entry.modified = entry.changed;  // Windows' change time is the last write
   }
   CloseHandle(file);
   return entry;
