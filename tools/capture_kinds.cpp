@@ -4,19 +4,19 @@
 #include <cstdint>
 
 namespace fixture {
-namespace {
 
-std::uint8_t level(double v) {
-  return static_cast<std::uint8_t>(std::lround(std::fmin(63.0, std::fmax(0.0, v))));
-}
-
-// The same pseudo-random number for the same pixel on every run and every system.
 std::uint32_t scatter(unsigned x, unsigned y) {
   std::uint32_t h = x * 73856093u ^ y * 19349663u;
   h ^= h >> 15;
   h *= 0x2C1B3C6Du;
   h ^= h >> 12;
   return h;
+}
+
+namespace {
+
+std::uint8_t level(double v) {
+  return static_cast<std::uint8_t>(std::lround(std::fmin(63.0, std::fmax(0.0, v))));
 }
 
 std::uint8_t clamp_index(double v) {

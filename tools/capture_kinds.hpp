@@ -4,6 +4,7 @@
 // holds them.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "tools/capture_builder.hpp"
@@ -17,5 +18,8 @@ struct CaptureKind {
 };
 
 const std::vector<CaptureKind>& capture_kinds();
+
+// The same pseudo-random number for the same pixel on every run and every system.
+std::uint32_t scatter(unsigned x, unsigned y);
 
 }  // namespace fixture
