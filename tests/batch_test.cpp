@@ -1576,7 +1576,7 @@ TEST(Batch, MemoryDoesNotGrowWithTheNumberOfCaptures) {
     for (const unsigned count : {20u, 200u}) {
       TempFolder folder;
       for (unsigned i = 0; i < count; ++i)
-        folder.write("C" + std::to_string(1000 + i) + ".GLT", capture);
+        folder.write(std::string("C").append(std::to_string(1000 + i)).append(".GLT"), capture);
       RunOptions options;
       // AddressSanitizer, in the builds that have it, would hold freed memory back for a while.
       options.environment = {{"ASAN_OPTIONS", "quarantine_size_mb=0"}};

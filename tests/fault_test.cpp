@@ -936,7 +936,8 @@ TEST(Faults, PathsPastTheSystemsLimitConvert) {
       const DeepFolder deep(base, c.folder_length);
       std::vector<std::string> stems;
       for (unsigned i = 0; i < c.captures; ++i) {
-        stems.push_back(c.captures == 1 ? "SUNSET" : "S" + std::to_string(10 + i));
+        stems.push_back(c.captures == 1 ? "SUNSET"
+                                        : std::string("S").append(std::to_string(10 + i)));
         deep.write(stems.back() + ".GLT", capture());
       }
       const std::string argument = c.argument ? c.argument : deep.path() + "/SUNSET";
