@@ -12,6 +12,7 @@
 #include "convert/picture_name.hpp"
 #include "platform/console.hpp"
 #include "platform/directory.hpp"
+#include "platform/file_stream.hpp"
 #include "platform/shown_name.hpp"
 #include "platform/system_file.hpp"
 
@@ -122,14 +123,29 @@ class Batch {
       return convert_capture(entry.name, entry.name);  // standard input to standard output
     }
     const std::string folder = target_folder_.empty() ? "" : target_folder_ + entry.below;
+    if (converted_before(entry.name, folder)) return;
     if (line_.info) {
       failed_ = !show_capture_info(program_, entry.name, folder) || failed_;
     } else {
-      if (!entry.below.empty() && !target_folder_.empty()) make_folders(entry.below);
+      // The mirrored folders are made only once the picture is about to be written.
+      if (!entry.below.empty() && !target_folder_.empty()) {
+        platform::before_next_picture([this, below = entry.below] { make_folders(below); });
+      }
       convert_capture(entry.name,
                       convert::picture_name_for(entry.name, program_.extension, folder));
+      platform::before_next_picture(nullptr);
     }
     platform::console_flush();
+  }
+
+  // True when the same capture file, through another link, has already been taken for the same
+  // picture: the same name in the same picture folder.
+  bool converted_before(const std::string& name, const std::string& picture_folder) {
+    platform::system::Identity capture;
+    if (!platform::system::identity(name, capture)) return false;
+    const std::size_t cut = platform::name_start(name);
+    const std::string folder = picture_folder.empty() ? name.substr(0, cut) : picture_folder;
+    return !seen_captures_.emplace(capture, folder + name.substr(cut)).second;
   }
 
   // True when an earlier argument found this path, by this or another spelling ("A.GLT" and
@@ -174,7 +190,8 @@ class Batch {
   const bool plain_progress_ = line_.quiet || !platform::console_is_terminal();
   std::set<std::pair<platform::system::Identity, std::string>> seen_entries_;
   std::set<std::string> seen_;  // names whose folder has no identity to give
-  std::string made_;            // the last folders made below the target
+  std::set<std::pair<platform::system::Identity, std::string>> seen_captures_;
+  std::string made_;  // the last folders made below the target
   bool failed_ = false;
   FolderListings listings_;  // every folder listed once in the run
   bool collecting_ = false;  // -o: the captures found are counted first
@@ -183,9 +200,26 @@ class Batch {
 
 // The -t folder as the pictures' full path, ending in a separator; nothing, with the line that
 // says why, when it is no folder or cannot be expanded.
+// A name as the lines show it, quoted where it is empty or has spaces at its ends, which would
+// not show.
+std::string quoted_where_unclear(const std::string& name) {
+  const bool unclear = name.empty() || name.front() == ' ' || name.back() == ' ';
+  return unclear ? '"' + platform::shown_name(name) + '"' : platform::shown_name(name);
+}
+
+// The folder without a last "." component ("out/." is "out").
+std::string without_last_dot(std::string folder) {
+  while (folder.size() > 1 && folder.back() == '.' &&
+         platform::name_start(folder) == folder.size() - 1) {
+    folder.pop_back();
+    if (folder.size() > 1 && platform::name_start(folder) == folder.size()) folder.pop_back();
+  }
+  return folder;
+}
+
 std::optional<std::string> target_folder(const std::string& typed, int& status) {
   if (!platform::system::is_folder(typed)) {
-    console_error_line(platform::shown_name(typed) + " is not a folder.");
+    console_error_line(quoted_where_unclear(typed) + " is not a folder.");
     status = usage_status;
     return std::nullopt;
   }
@@ -195,7 +229,8 @@ std::optional<std::string> target_folder(const std::string& typed, int& status) 
     status = some_file_failed_status;
     return std::nullopt;
   }
-  return ends_in_separator(*folder) ? *folder : *folder + platform::separator;
+  const std::string plain = without_last_dot(*folder);
+  return ends_in_separator(plain) ? plain : plain + platform::separator;
 }
 
 }  // namespace

@@ -18,6 +18,15 @@ bool refuse(Refusal refusal, const ShownNames& names, const Program& program) {
   return false;
 }
 
+// The line for a temporary file that its folder would not let go. False when there is one: what
+// the conversion left behind is a failure of its own.
+bool nothing_left(const Destination& destination) {
+  const std::string left = destination.left_behind();
+  if (left.empty()) return true;
+  platform::console_line(temporary_left_line(platform::shown_name(left)));
+  return false;
+}
+
 // A read that broke before the end of the section asked about leaves no picture.
 bool whole_up_to(std::size_t end, const platform::FileBytes& file, const ShownNames& names,
                  const Program& program) {
@@ -37,7 +46,8 @@ bool write_picture(const Program& program, const Job& job, const capture::Captur
   if (program.shows_progress) {
     platform::console_line(refusal == Refusal::none ? done : failed);
   }
-  return refusal == Refusal::none || refuse(refusal, names, program);
+  const bool placed = refusal == Refusal::none || refuse(refusal, names, program);
+  return nothing_left(destination) && placed;
 }
 
 // After the picture's name: a file that ends inside the register block, a read that broke inside
@@ -93,10 +103,12 @@ Outcome convert(const Program& program, const Job& job, const platform::FileByte
   platform::ByteSink* sink = destination.create(refusal);
   if (sink == nullptr) {
     refuse(refusal, names, program);
+    nothing_left(destination);
     return Outcome::not_converted;
   }
   if (!whole_up_to(capture::complete_size, file, names, program)) {
     destination.give_up();
+    nothing_left(destination);
     return Outcome::not_converted;
   }
   if (!write_picture(program, job, found.capture, *sink, destination, names)) {

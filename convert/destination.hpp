@@ -3,6 +3,8 @@
 // is named, create() when its bytes are about to come, commit() when they are all there.
 #pragma once
 
+#include <string>
+
 #include "convert/messages.hpp"
 #include "platform/byte_sink.hpp"
 
@@ -18,6 +20,9 @@ class Destination {
   virtual Refusal commit() = 0;
   // Gives up a picture whose encoder could not finish: why it is not written.
   virtual Refusal give_up() = 0;
+  // The full name of a temporary file that could not be removed (its folder became unwritable
+  // meanwhile), once the picture is in place or given up; empty when none is left.
+  virtual std::string left_behind() const = 0;
 
  protected:
   ~Destination() = default;

@@ -23,26 +23,6 @@ Refusal refusal_of(capture::Verdict verdict) {
   return Refusal::none;
 }
 
-std::string_view verdict_words(capture::Verdict verdict) {
-  switch (verdict) {
-    case capture::Verdict::picture:
-      return "";
-    case capture::Verdict::not_a_capture:
-      return "is not a Glimmet .GLT file !";
-    case capture::Verdict::newer_version:
-      return "was created using a newer version of Glimmet";
-    case capture::Verdict::truncated:
-      return "is truncated.";
-    case capture::Verdict::unsupported_layout:
-      return "holds a video mode that is not (yet) supported !";
-    case capture::Verdict::no_width:
-      return "holds no picture (its line width is 0).";
-    case capture::Verdict::out_of_memory:
-      return "cannot be read: out of memory.";
-  }
-  return "";
-}
-
 namespace {
 
 std::string the_file(const std::string& name, std::string_view words) {
@@ -93,6 +73,10 @@ std::vector<std::string> refusal_lines(Refusal refusal, const ShownNames& names,
 
 std::vector<std::string> opening_lines(const ShownNames& names) {
   return {"Converting " + names.capture, "to " + names.picture};
+}
+
+std::string temporary_left_line(const std::string& shown_temporary) {
+  return "The temporary file " + shown_temporary + " could not be removed.";
 }
 
 std::string truncation_warning(const ShownNames& names) {

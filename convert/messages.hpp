@@ -45,6 +45,9 @@ std::vector<std::string> opening_lines(const ShownNames& names);
 // "Warning: the file <capture> is truncated; the missing part is shown in colour 0."
 std::string truncation_warning(const ShownNames& names);
 
+// "The temporary file <name> could not be removed.": its folder would not let it go.
+std::string temporary_left_line(const std::string& shown_temporary);
+
 // The progress line's label and its ends.
 inline constexpr std::string_view compressing = "Compressing : ";
 inline constexpr std::string_view done = "Done.";

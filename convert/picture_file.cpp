@@ -26,20 +26,22 @@ Refusal PictureFile::may_write() {
   return Refusal::none;
 }
 
-// A capture put at the picture's name since may_write() looked is not replaced either: the
-// temporary file is given up at once.
+// A capture put at the picture's name since may_write() looked is not replaced either, nor, in a
+// folder that ignores case, a picture of this run under another spelling of the name, which only
+// the temporary file's folder can tell: the temporary file is given up at once.
 platform::ByteSink* PictureFile::create(Refusal& refusal) {
   file_.emplace(picture_name_);
   if (file_->failed()) {
     refusal = Refusal::cannot_write;
-    return nullptr;
-  }
-  if (is_capture(picture_name_)) {
-    file_->abandon();
+  } else if (is_capture(picture_name_)) {
     refusal = Refusal::picture_is_capture;
-    return nullptr;
+  } else if (file_->made_earlier_in_run()) {
+    refusal = Refusal::made_in_this_run;
+  } else {
+    return &*file_;
   }
-  return &*file_;
+  file_->abandon();
+  return nullptr;
 }
 
 Refusal PictureFile::commit() {
@@ -48,8 +50,12 @@ Refusal PictureFile::commit() {
 
 Refusal PictureFile::give_up() {
   const Refusal why = unwritten();
-  file_.reset();  // the temporary file goes
+  file_->abandon();  // the temporary file goes
   return why;
+}
+
+std::string PictureFile::left_behind() const {
+  return file_ ? file_->left_behind() : std::string();
 }
 
 // A capture put at the picture's name while the picture was written is what stopped it there.

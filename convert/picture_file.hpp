@@ -2,7 +2,8 @@
 // name is looked at: a capture there (it begins with the capture signature; a link there is
 // followed) is never replaced; something there that cannot be read may not be replaced; a picture
 // that this run has made from another capture, known by the file's identity so that two spellings
-// of one name count as one, is not replaced either. The bytes go to a temporary file that is put
+// of one name count as one (and, in a folder that ignores case, by the case-folded name), is not
+// replaced either. The bytes go to a temporary file that is put
 // in place by a rename (platform::OutputFile).
 #pragma once
 
@@ -23,6 +24,7 @@ class PictureFile final : public Destination {
   platform::ByteSink* create(Refusal& refusal) override;
   Refusal commit() override;
   Refusal give_up() override;
+  std::string left_behind() const override;
 
  private:
   Refusal unwritten() const;

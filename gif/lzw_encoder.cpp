@@ -6,19 +6,24 @@
 namespace gif {
 namespace {
 
-// A slot holds key << 12 | code; 0 is a free slot, since no string has the code 0.
-constexpr unsigned slot_bits = 14;
-constexpr unsigned slot_mask = (1u << slot_bits) - 1;
-std::array<std::uint32_t, 1u << slot_bits> strings;
-
-unsigned home_slot(std::uint32_t key) {
-  return (key * 0x9E3779B1u) >> (32 - slot_bits);
-}
+constexpr std::size_t hash_slots = std::size_t{1} << 14;
+constexpr std::size_t codes = 4096;
 
 }  // namespace
 
+LzwEncoder::LzwEncoder(platform::ByteSink& out)
+    : out_(out),
+      tables_(platform::obtain_block(hash_slots * sizeof(std::uint32_t) +
+                                     codes * sizeof(std::uint16_t))),
+      strings_(reinterpret_cast<std::uint32_t*>(tables_.get())),
+      run_next_(
+          reinterpret_cast<std::uint16_t*>(tables_.get() + hash_slots * sizeof(std::uint32_t))) {
+  static_assert(hash_slots == slot_mask + 1);
+}
+
 void LzwEncoder::restart_table(State& state) {
-  strings.fill(0);
+  std::fill_n(strings_, hash_slots, 0u);
+  std::fill_n(run_next_, codes, std::uint16_t{0});
   state.next = end_code + 1;
   state.width = 9;
   state.widen = 513;
@@ -33,32 +38,79 @@ void LzwEncoder::start() {
 }
 
 // Follows the longest string the table knows through the pixels. At the first pixel that makes
-// it unknown, the string's code goes out and the string plus that pixel is entered.
+// it unknown, the string's code goes out and the string plus that pixel is entered. Pixels that
+// repeat their left neighbour a third of the time or more go the way that looks up such a pixel
+// in run_next; others go through the hash alone, which then spares the processor a branch it
+// cannot foretell.
 void LzwEncoder::add(const std::uint8_t* pixels, std::size_t count) {
   const std::uint8_t* const end = pixels + count;
   if (pixels == end) return;
   State state = state_;
-  if (state.current == none) state.current = *pixels++;
-  while (pixels != end) {
-    const unsigned pixel = *pixels++;
-    const std::uint32_t key = state.current << 8 | pixel;
-    unsigned slot = home_slot(key);
-    std::uint32_t held;
-    while ((held = strings[slot]) != 0 && held >> 12 != key) slot = (slot + 1) & slot_mask;
-    if (held != 0) {
-      state.current = held & 0xFFF;
-    } else {
-      enter_string(state, key, slot, pixel);
-    }
+  if (state.current == none) state.current = state.last = *pixels++;
+  // Every eighth pixel tells, at an eighth of the cost of looking at all of them.
+  std::uint32_t repeats = 0, looked = 0;
+  for (const std::uint8_t* p = pixels + 1; p < end; p += 8, ++looked) repeats += p[0] == p[-1];
+  if (3 * repeats >= looked) {
+    follow<true>(state, pixels, end);
+  } else {
+    follow<false>(state, pixels, end);
   }
   state_ = state;
 }
 
-inline void LzwEncoder::enter_string(State& state, std::uint32_t key, unsigned slot,
-                                     unsigned pixel) {
+// Every string is in the hash. run_next[c] is 0 or the code of c's string followed by its own
+// last byte: where the way with runs finds no such code there, it asks the hash and notes the
+// answer, so the way without runs need not keep run_next at all.
+template <bool runs>
+void LzwEncoder::follow(State& kept, const std::uint8_t* pixels, const std::uint8_t* end) {
+  State state = kept;  // a copy of its own, which the compiler keeps in registers
+  // In locals, so that the code bytes stored as the codes go out do not make them be read again.
+  std::uint32_t* const strings = strings_;
+  std::uint16_t* const run_next = run_next_;
+  const std::uint8_t* const last = end - 1;
+  while (pixels != end) {
+    const unsigned pixel = *pixels++;
+    bool repeat = false;
+    if constexpr (runs) {
+      repeat = pixel == state.last;  // the string's own last byte again
+      if (repeat && run_next[state.current] != 0) {
+        state.current = run_next[state.current];
+        continue;
+      }
+      state.last = pixel;
+    }
+    const unsigned code = find_or_enter(strings, state, pixel);
+    if constexpr (runs) {
+      if (repeat)
+        run_next[state.current] = static_cast<std::uint16_t>(code != 0 ? code : state.next);
+    }
+    if (code != 0) {
+      state.current = code;
+      continue;
+    }
+    emit(state, state.current);
+    state.current = pixel;
+    next_code(state);
+  }
+  if constexpr (!runs) state.last = *last;  // the last byte of the string followed so far
+  kept = state;
+}
+
+// The code of the current string followed by `pixel`, or 0 when the hash has no such string: it
+// is then entered with the next code.
+inline unsigned LzwEncoder::find_or_enter(std::uint32_t* strings, const State& state,
+                                          unsigned pixel) {
+  const std::uint32_t key = state.current << 8 | pixel;
+  unsigned slot = (key * 0x9E3779B1u) >> (32 - slot_bits);
+  std::uint32_t held;
+  while ((held = strings[slot]) != 0 && held >> 12 != key) slot = (slot + 1) & slot_mask;
+  if (held != 0) return held & 0xFFF;
   strings[slot] = key << 12 | state.next;
-  emit(state, state.current);
-  state.current = pixel;
+  return 0;
+}
+
+// The code just entered is taken: the width grows, or a full table starts again.
+inline void LzwEncoder::next_code(State& state) {
   if (++state.next != state.widen) return;
   if (state.width == 12) {  // entry 4095 is assigned: the table is full
     emit(state, clear_code);

@@ -10,14 +10,15 @@
 //
 //            [254][254 data bytes] ... [n][n data bytes] [0]
 //
-// The string table is a hash of 16384 slots, one for the whole program: the string made of code
-// c and byte b has the key c << 8 | b and lives in the slot that a multiplicative hash of its key
-// picks, or in the first free slot after that one; the slot holds the key and the string's code.
-// At most 3838 strings are live, so the table never fills past 24% and a lookup rarely looks at
-// a second slot; it is emptied at every clear code. In 64 KB it stays in the processor's cache.
-// It finds the one code that a scan of the table finds, since no string is entered twice.
-//
-// One encoder works at a time: they all share that table.
+// The string table is the encoder's own. Every string lives in a hash of 16384 slots: the string
+// made of code c and byte b has the key c << 8 | b and sits in the slot that a multiplicative
+// hash of the key picks, or in the first free slot after that one, beside the string's code. At
+// most 3838 strings are live, so the hash never fills past 24% and a lookup rarely looks at a
+// second slot. A string whose byte b is c's own last byte (a pixel that repeats its left
+// neighbour) is in run_next[c] as well, a direct lookup: where runs are common (flat areas, most
+// of a drawn picture) they are found there without the hash's walk. Both are emptied at every
+// clear code; together they are 72 KB, which stay in the processor's cache. They find the one
+// code that a scan of the table finds, since no string is entered twice.
 #pragma once
 
 #include <array>
@@ -25,6 +26,7 @@
 #include <cstdint>
 
 #include "platform/byte_sink.hpp"
+#include "platform/memory.hpp"
 
 namespace gif {
 
@@ -33,7 +35,7 @@ class LzwEncoder {
   static constexpr std::uint16_t clear_code = 256;
   static constexpr std::uint16_t end_code = 257;
 
-  explicit LzwEncoder(platform::ByteSink& out) : out_(out) {}
+  explicit LzwEncoder(platform::ByteSink& out);
   void start();
   void add(const std::uint8_t* pixels, std::size_t count);
   void finish();
@@ -46,6 +48,7 @@ class LzwEncoder {
   // Kept in locals while the pixels are compressed, so that they stay in registers.
   struct State {
     unsigned current;    // code of the string matched so far, or none
+    unsigned last;       // its last byte: the pixel before the next
     unsigned next;       // the next code to assign
     unsigned width;      // of the codes now, in bits
     unsigned widen;      // the value of next at which the width grows or the table is full
@@ -53,13 +56,24 @@ class LzwEncoder {
     unsigned pending;    // how many bits
     unsigned filled;     // bytes in data_
   };
-  static void restart_table(State& state);
-  void enter_string(State& state, std::uint32_t key, unsigned slot, unsigned pixel);
+  static constexpr unsigned slot_bits = 14;
+  static constexpr unsigned slot_mask = (1u << slot_bits) - 1;
+
+  void restart_table(State& state);
+  template <bool runs>
+  void follow(State& state, const std::uint8_t* pixels, const std::uint8_t* end);
+  void next_code(State& state);
+  static unsigned find_or_enter(std::uint32_t* strings, const State& state, unsigned pixel);
   void emit(State& state, unsigned code);
   void write_blocks(State& state, bool last);
 
   platform::ByteSink& out_;
   State state_{};
+  // A hash slot holds key << 12 | code; 0 is a free slot, since no string has the code 0. A
+  // run_next entry 0 means no such string. On the heap: the page's stack is small.
+  platform::Block tables_;
+  std::uint32_t* strings_;
+  std::uint16_t* run_next_;
   std::array<std::uint8_t, block_data * blocks_held + 4> data_{};  // code bytes, not yet blocks
   std::array<std::uint8_t, (1 + block_data) * blocks_held> blocks_{};
 };

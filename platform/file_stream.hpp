@@ -7,19 +7,23 @@
 // the reads delivered before the break is known, so that a caller can tell which sections of it
 // were whole.
 //
-// Writing: bytes go to a new temporary file beside the target, through a 64000-byte buffer, and
-// reach the target's name only through commit(), after every byte has been written. Any failure
-// sets the status, later writes are ignored, and the temporary file is removed: an earlier file of
-// the target's name is never touched by a failed conversion. The new file takes the permission
-// bits of the earlier one, its group where the user may set it and its owner when the superuser
-// runs the program; an earlier file that the user may not write is not replaced (the stream fails
-// at once), nor is a folder. A link at the target's name is replaced by the new file. A file put
-// at the target's name while the stream was written, or changed there meanwhile, is never
-// replaced.
+// Writing: bytes go to a new temporary file beside the target and reach the target's name only
+// through commit(), after every byte has been written. Any failure sets the status, later writes
+// are ignored, and the temporary file is removed: an earlier file of the target's name is never
+// touched by a failed conversion. The new file takes the permission bits of the file at the
+// target's name when it is put in place, that file's group where the user may set it and its
+// owner when the superuser runs the program; where the name is empty by then, or holds a link, it
+// keeps the user's own (the umask applied). An earlier file that the user may not write is not
+// replaced (the stream fails at once), nor is a folder. A link at the target's name is replaced by
+// the new file. A file put at the target's name while the stream was written, or changed there
+// meanwhile, is never replaced: the earlier file is swapped out in one step and looked at, and
+// swapped back if it is not the one there when the stream was made; where the file system cannot
+// swap, it is moved aside and looked at, and the picture takes the name only if nothing is there.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -68,23 +72,57 @@ class OutputFile final : public ByteSink {
   // True when commit() found at the target's name another file than the one there when the
   // stream was made, or one where there was none; it then left that file as it is.
   bool target_changed() const { return changed_; }
+  // True when the target's folder treats names without regard to case and a picture of this
+  // process was put in place under a name equal to the target's, case-folded: the system's
+  // identities cannot be trusted to tell there (exFAT through FUSE gives each spelling its own).
+  bool made_earlier_in_run() const;
   // Gives the picture up: the stream fails and its temporary file is removed.
   void abandon();
+  // A temporary file of this stream that could not be removed (its folder became unwritable, say);
+  // empty when none is left.
+  const std::string& left_behind() const { return left_behind_; }
 
  private:
   void drain();
+  void take_attributes();
+  enum class Swapped { kept, earlier_left, swapped_back, other_left };
   bool put_in_place();
+  Swapped after_exchange(const system::Place& from, const system::Place& to) noexcept;
+  enum class Aside {
+    placed,
+    placed_earlier_left,
+    other_left,
+    target_empty,
+    copy_needed,
+    put_back,
+    restore,
+    failed
+  };
+  bool replace_aside();
+  void put_back(const std::string& aside);
+  Aside move_aside(std::string& aside, system::Place (&places)[3]);
+  Aside after_aside(const system::Place& aside, const system::Place& target,
+                    const system::Place& picture) noexcept;
+  bool place_new(const std::string& from, const std::string& to, bool picture);
+  bool copy_new(const std::string& from, const std::string& to, bool picture);
   void discard();
 
   Block buffer_;
   std::string target_, temporary_;
   system::Handle handle_ = system::no_handle;
+  system::Handle held_ = system::no_handle;  // what was at the target's name, held
   UnfinishedSlot slot_ = not_remembered;
-  system::Earlier earlier_;
+  system::Earlier earlier_, fresh_;  // fresh_: what the system gave the new file
   std::optional<system::Identity> identity_;
+  std::string left_behind_;
   std::size_t fill_ = 0;
-  bool failed_ = false, changed_ = false;
+  bool failed_ = false, changed_ = false, case_insensitive_ = false;
 };
+
+// Runs `prepare` once, just before the next OutputFile makes its temporary file: the batch makes
+// a picture's mirrored folders there, so that no folder is made for a capture that is refused.
+// An empty function cancels it.
+void before_next_picture(std::function<void()> prepare);
 
 // True when both names lead to one existing file (a link, another spelling of the same name).
 bool same_file(const std::string& a, const std::string& b);

@@ -37,9 +37,15 @@ struct Entry {
   bool present = false;
   Identity identity;
   std::int64_t size = 0, changed = 0;  // changed: in the system's own units
+  std::int64_t modified = 0;           // the last write to its bytes, which no rename changes
   bool operator==(const Entry&) const = default;
 };
 Entry entry_at(const std::string& name);
+// A handle on what is at `name` itself (a link not followed), held so that its identity cannot
+// pass to another file while it is compared: a removed file's inode number is soon given to a new
+// one. no_handle where the system has no such handle (then identities are compared as they are).
+Handle hold(const std::string& name);
+Entry entry_of(Handle held);
 
 // What replacing the file at `name` must respect. The name itself is looked at, not what a link
 // there leads to: a link is replaced by the new file, which keeps the default mode and owner.
@@ -55,6 +61,9 @@ Earlier earlier_file(const std::string& name);
 // its owner too when the program runs as the superuser, then its permission bits. Best effort: a
 // file system without owners or permission bits keeps its own.
 void take_over(Handle handle, const Earlier& earlier);
+// The mode, owner and group that the system gave an open file of this process, as an Earlier that
+// take_over() can give back to it; own_file is false where the system keeps none to give.
+Earlier own_attributes(Handle handle);
 
 bool identity(Handle handle, Identity& out);
 bool identity(const std::string& name, Identity& out);  // a link followed
@@ -73,11 +82,23 @@ long read_at(Handle handle, std::uint64_t position, unsigned char* area, std::si
 bool write_all(Handle handle, const unsigned char* data, std::size_t size);
 std::int64_t size(Handle handle);  // -1 on error
 bool close(Handle handle);
+// How a move of one name to another went.
+enum class Move {
+  done,
+  taken,        // something is at the new name: nothing was moved
+  missing,      // nothing is at a name that had to hold a file
+  unsupported,  // the file system cannot move this way: nothing was moved
+  failed,
+};
+// A plain rename, which replaces whatever is at `to`: only ever called over a file of this
+// process's own.
 bool replace(const std::string& from, const std::string& to);
 // Renames `from` to `to` only if nothing is at `to`, in one step that nothing appearing meanwhile
-// can slip into; `taken` when something is there.
-bool rename_new(const std::string& from, const std::string& to, bool& taken);
-void remove(const std::string& name);
+// can slip into (a rename that never replaces, or a second link); `unsupported` where the file
+// system has neither.
+Move rename_new(const std::string& from, const std::string& to);
+// False when a file is still at `name` after the attempt.
+bool remove(const std::string& name);
 // Where a file can be removed from without allocating, however long its path: a folder's handle
 // and a name in it, or no folder and the whole path. An empty name: no place (a folder on the way
 // cannot be reached).
@@ -90,6 +111,16 @@ struct Place {
 // close_and_remove().
 Place place_of(const std::string& path);
 void release_place(Handle folder) noexcept;
+// What is at a place, and its removal (false when a file is still there): neither allocates, so
+// that nothing can stop the process between a swap and what follows it.
+Entry entry_at(const Place& place) noexcept;
+bool remove_at(const Place& place) noexcept;
+// replace() and rename_new() between places, allocating nothing.
+bool replace_at(const Place& from, const Place& to) noexcept;
+Move rename_new_at(const Place& from, const Place& to) noexcept;
+// Swaps the files at two places in one step (renameat2's RENAME_EXCHANGE); `missing` when one of
+// them is empty. Allocates nothing.
+Move exchange(const Place& a, const Place& b) noexcept;
 // Closes the handle (unless it is no_handle), removes the file `name` of `folder` and gives the
 // folder back: async-signal-safe, allocates nothing.
 void close_and_remove(Handle handle, Handle folder, const char* name) noexcept;

@@ -1,5 +1,8 @@
 #include "png/idat_stream.hpp"
 
+#include <algorithm>
+#include <cstring>
+
 #include "png/png_chunk.hpp"
 
 namespace png {
@@ -40,9 +43,23 @@ void IdatStream::add(const unsigned char* data, std::size_t size) {
   deflate_input(Z_NO_FLUSH);
 }
 
+void IdatStream::add_compressed(const unsigned char* data, std::size_t size) {
+  precompressed_ = true;
+  while (size > 0) {
+    if (stream_.avail_out == 0) write_full_chunk();
+    const std::size_t part = std::min<std::size_t>(size, stream_.avail_out);
+    std::memcpy(stream_.next_out, data, part);
+    stream_.next_out += part;
+    stream_.avail_out -= static_cast<uInt>(part);
+    data += part;
+    size -= part;
+    copied_ += part;
+  }
+}
+
 void IdatStream::finish() {
   stream_.avail_in = 0;
-  deflate_input(Z_FINISH);
+  if (!precompressed_) deflate_input(Z_FINISH);
   const std::size_t rest = chunk_size_ - stream_.avail_out;
   if (!failed_ && rest > 0) write_chunk(out_, "IDAT", chunk_.get(), rest);
 }

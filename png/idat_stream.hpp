@@ -33,13 +33,16 @@ class IdatStream {
   IdatStream& operator=(const IdatStream&) = delete;
 
   void add(const unsigned char* data, std::size_t size);
+  // Bytes of a whole zlib stream made before, cut into chunks as deflate's output is; then no
+  // data goes through deflate, and finish() writes the last chunk alone.
+  void add_compressed(const unsigned char* data, std::size_t size);
   // Ends the zlib stream and writes the last IDAT chunk.
   void finish();
   // Whether deflate refused to go on; the chunks written are then no whole picture, and nothing
   // more is written.
   bool failed() const { return failed_; }
   // The zlib stream's length so far, in bytes.
-  std::uint64_t stream_length() const { return stream_.total_out; }
+  std::uint64_t stream_length() const { return precompressed_ ? copied_ : stream_.total_out; }
 
  private:
   void deflate_input(int flush);
@@ -50,6 +53,8 @@ class IdatStream {
   platform::Block chunk_;
   z_stream stream_{};
   bool failed_ = false;
+  bool precompressed_ = false;
+  std::uint64_t copied_ = 0;
 };
 
 }  // namespace png

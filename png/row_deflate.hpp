@@ -17,6 +17,8 @@ namespace png {
 struct Plan {
   std::vector<FilterType> filters;  // one a row
   Compression compression;
+  // The whole zlib stream, where the plan made it while choosing; empty otherwise.
+  std::vector<unsigned char> stream = {};
 };
 
 // The same filter type for every row.
@@ -38,8 +40,8 @@ class RowCount {
   unsigned rows_ = 0;
 };
 
-// Every row filtered as the plan says and fed to `idat`, then the stream finished. False when
-// deflate failed.
+// Every row filtered as the plan says and fed to `idat` (or the plan's stream, where it has one,
+// with every row counted as it would be), then the stream finished. False when deflate failed.
 bool deflate_rows(IdatStream& idat, const PackedRows& rows, const Plan& plan, RowCount& count);
 
 }  // namespace png

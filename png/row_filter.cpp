@@ -107,7 +107,7 @@ std::array<ByteCounts, 5> counts_under_each_filter(const PackedRows& rows, unsig
   return counts;
 }
 
-std::vector<FilterType> filter_per_row(const PackedRows& rows) {
+std::vector<FilterType> filter_per_row(const PackedRows& rows, bool higher_of_equals) {
   std::vector<FilterType> types(rows.height());
   std::array<unsigned char, 1 + max_row_size> scanline;
   for (std::uint16_t y = 0; y < rows.height(); ++y) {
@@ -117,7 +117,7 @@ std::vector<FilterType> filter_per_row(const PackedRows& rows) {
       ByteCounts counts{};
       count_bytes(scanline.data() + 1, rows.row_size(), counts);
       const std::uint64_t bits = entropy_bits(counts);
-      if (bits < lowest) {
+      if (bits < lowest || (higher_of_equals && bits == lowest)) {
         lowest = bits;
         types[y] = type;
       }

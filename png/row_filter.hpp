@@ -38,7 +38,8 @@ std::uint64_t entropy_bits(const ByteCounts& counts);
 // The bytes under each filter type of every `every`th row from the top, counted in one pass.
 std::array<ByteCounts, 5> counts_under_each_filter(const PackedRows& rows, unsigned every);
 
-// For each row, the filter type whose bytes have the lowest entropy (the lower type of equals).
-std::vector<FilterType> filter_per_row(const PackedRows& rows);
+// For each row, the filter type whose bytes have the lowest entropy: of equals, the lower type,
+// or with `higher_of_equals` the higher.
+std::vector<FilterType> filter_per_row(const PackedRows& rows, bool higher_of_equals = false);
 
 }  // namespace png

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <string_view>
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -703,8 +704,9 @@ TEST(Batch, ControlCharactersOfNamesAreShownAsQuestionMarks) {
 //
 // Entries of the tree: "name/" a folder, "name" a file of two bytes (so it says it is not a
 // capture when offered), "name=KIND" a capture of that kind (see capture_of), "name->target" a
-// link. "{EXT}" stands for the program's pictures' extension, in names and lines alike.
-// Lines: "{}/" for the folder ("{}/" in arguments too), "{name}" for the program's name as typed,
+// link, "name=>file" a second hard link to a file made before. "{EXT}" stands for the program's
+// pictures' extension, in names and lines alike. Lines: "{}/" for the folder ("{}/" in arguments
+// too), "{name}" for the program's name as typed,
 // "{progress}" for the progress and "Done." of a 320x204 picture, "{done}" for a quiet run's
 // "Compressing : Done."; both are nothing for glt2bmp, which does not compress.
 struct CommandLine {
@@ -775,6 +777,12 @@ Bytes capture_of(const std::string& kind) {
     return painted(fixture::text_mode,
                    [](unsigned x, unsigned) { return static_cast<std::uint8_t>(x % 4); })
         .file_bytes();
+  if (kind == "last row other") {  // of one colour but a pixel of the last row
+    return painted(
+               fixture::chained_mode,
+               [](unsigned x, unsigned y) { return static_cast<std::uint8_t>(x == 5 && y == 203); })
+        .file_bytes();
+  }
   if (kind == "truncated") {  // of one colour, 9: the planes missing are read as colour 0
     Bytes bytes = painted(fixture::chained_mode, [](unsigned, unsigned) {
                     return std::uint8_t{9};
@@ -858,9 +866,12 @@ void make_tree(const TempFolder& folder, const std::vector<std::string>& files,
                const ProgramUnderTest& program) {
   for (std::string file : files) {
     file = on_system(file, "", program);
-    const std::size_t kind = file.find('='), link = file.find("->");
+    const std::size_t kind = file.find('='), link = file.find("->"), hard = file.find("=>");
     if (file.back() == '/') {
       std::filesystem::create_directory(native_path(folder / file.substr(0, file.size() - 1)));
+    } else if (hard != std::string::npos) {
+      std::filesystem::create_hard_link(native_path(folder / file.substr(hard + 2)),
+                                        native_path(folder / file.substr(0, hard)));
     } else if (link != std::string::npos) {
       std::filesystem::create_symlink(file.substr(link + 2), folder / file.substr(0, link));
     } else if (kind != std::string::npos) {
@@ -903,6 +914,8 @@ std::vector<CommandLine> command_lines() {
        posix ? Texts{"No file matches /?.GLT."} : Texts{},  // a path on POSIX
        posix ? 1 : 0},
       {"--version", {"--version"}, {}, nothing, {}, 0},
+      {"--help wins over --version", {"--version", "--help"}, {}, help_text, {}, 0},
+      {"--help wins over a later --version", {"-h", "--version"}, {}, help_text, {}, 0},
       {"--version beside a name",
        {"--version", "a"},
        {"a.GLT=capture"},
@@ -1026,6 +1039,12 @@ std::vector<CommandLine> command_lines() {
        fixed({"{}/-h.GLT is not a Glimmet .GLT file !"}),
        {},
        1},
+      {"a second -- is a name",
+       {"--", "--"},
+       {"--.GLT"},
+       fixed({"{}/--.GLT is not a Glimmet .GLT file !"}),
+       {},
+       1},
       {"a file named - is reached by its path",
        {"./-"},
        {"-.GLT"},
@@ -1095,6 +1114,7 @@ std::vector<CommandLine> command_lines() {
        false},
       {"-x", {"-x"}, {}, nothing, unknown("-x"), 2},
       {"an unknown letter in a group", {"-rx", "a"}, {"a.GLT=capture"}, nothing, unknown("-x"), 2},
+      {"an unknown letter before a known one", {"-xr"}, {}, nothing, unknown("-x"), 2},
       {"an unknown letter outside ASCII", {"-é"}, {}, nothing, unknown("-é"), 2},
       {"an unknown long option with a value", {"--bogus=1"}, {}, nothing, unknown("--bogus"), 2},
       {"long options are not abbreviated",
@@ -1224,6 +1244,46 @@ std::vector<CommandLine> command_lines() {
        nothing,
        {"a.GLT is not a folder."},
        2},
+      {"-t empty, quoted",
+       {"-t", "", "a"},
+       {"a.GLT=capture"},
+       nothing,
+       {"\"\" is not a folder."},
+       2},
+      {"-t with spaces at its ends, quoted",
+       {"-t", " out ", "a"},
+       {"a.GLT=capture", "out/"},
+       nothing,
+       {"\" out \" is not a folder."},
+       2},
+      {"-t . shown without its \".\"",
+       {"-t", ".", "a"},
+       {"a.GLT=capture"},
+       fixed(converts("a.GLT", "a.{EXT}")),
+       {},
+       0,
+       {"a.{EXT}"}},
+      {"-t with \"./\" parts shown without them",
+       {"-t", "./out/.", "a"},
+       {"a.GLT=capture", "out/"},
+       fixed(converts("a.GLT", "out/a.{EXT}")),
+       {},
+       0,
+       {"out/a.{EXT}"}},
+      {"-t and one capture through two hard links, converted once",
+       {"-t", "out", "a/x", "b/x"},
+       {"a/", "a/x.GLT=capture", "b/", "b/x.GLT=>a/x.GLT", "out/"},
+       fixed(converts("a/x.GLT", "out/x.{EXT}")),
+       {},
+       0,
+       {"out/x.{EXT}"}},
+      {"two hard links of one capture beside their own pictures",
+       {"a/x", "b/x"},
+       {"a/", "a/x.GLT=capture", "b/", "b/x.GLT=>a/x.GLT"},
+       fixed(plus(converts("a/x.GLT", "a/x.{EXT}"), converts("b/x.GLT", "b/x.{EXT}"))),
+       {},
+       0,
+       {"a/x.{EXT}", "b/x.{EXT}"}},
 
       // -r: depth first, a folder's own matches before its subfolders.
       {"-r over three levels",
@@ -1294,6 +1354,20 @@ std::vector<CommandLine> command_lines() {
        {},
        0,
        {"out/x.{EXT}"}},
+      {"-r -t makes no folder for refused captures",
+       {"-r", "-t", "out", "caps"},
+       {"caps/", "caps/sub/", "caps/sub/b.GLT", "caps/c.GLT=capture", "out/"},
+       fixed(plus(converts("caps/c.GLT", "out/caps/c.{EXT}"),
+                  {"{}/caps/sub/b.GLT is not a Glimmet .GLT file !"})),
+       {},
+       1,
+       {"out/caps/", "out/caps/c.{EXT}"}},
+      {"--info -r -t makes no folder",
+       {"--info", "-r", "-t", "out", "caps"},
+       {"caps/", "caps/sub/", "caps/sub/a.GLT=capture", "out/"},
+       fixed({"{}/caps/sub/a.GLT: 320x204, chained, version 1.0, 256 colours used"}),
+       {},
+       0},
       {"-r -t failing to make a folder",
        {"-r", "-t", "out", "caps/*"},
        {"caps/", "caps/sub/", "caps/sub/b.GLT=capture", "caps/sub/c.GLT=capture", "out/",
@@ -1301,6 +1375,16 @@ std::vector<CommandLine> command_lines() {
        fixed({"Converting {}/caps/sub/b.GLT", "to {}/out/sub/b.{EXT}",
               "Could not write {}/out/sub/b.{EXT}", "Converting {}/caps/sub/c.GLT",
               "to {}/out/sub/c.{EXT}", "Could not write {}/out/sub/c.{EXT}"}),
+       {},
+       1},
+
+      {"-r -t with a mirrored folder's name taken by a file, over a truncated capture",
+       {"-r", "-t", "out", "caps"},
+       {"caps/", "caps/sub/", "caps/sub/t.GLT=truncated", "out/", "out/sub"},
+       fixed({"Converting {}/caps/sub/t.GLT", "to {}/out/sub/t.{EXT}",
+              "Warning: the file {}/caps/sub/t.GLT is truncated; the missing part is shown in "
+              "colour 0.",
+              "Could not write {}/out/sub/t.{EXT}"}),
        {},
        1},
 
@@ -1432,6 +1516,19 @@ std::vector<CommandLine> command_lines() {
        },
        {},
        1},
+      {"--info counts the colours of the last row",
+       {"--info", "l"},
+       {"l.GLT=last row other"},
+       fixed({"{}/l.GLT: 320x204, chained, version 1.0, 2 colours used"}),
+       {},
+       0},
+      {"--info: a refusal is not cleared by a later capture",
+       {"--info", "f", "a"},
+       {"a.GLT=capture", "f.GLT"},
+       fixed({info_refused("f.GLT", "{}/f.GLT is not a Glimmet .GLT file !"),
+              "{}/a.GLT: 320x204, chained, version 1.0, 256 colours used"}),
+       {},
+       1},
       {"--info -q",
        {"-q", "--info", "a"},
        {"a.GLT=capture"},
@@ -1463,6 +1560,14 @@ std::vector<CommandLine> command_lines() {
          {},
          0,
          {"s1/b.{EXT}", "s1/z.{EXT}", "s1/s2/c.{EXT}"}});
+    rows.push_back({"a link to a folder stands for the captures in it",
+                    {"to_s1"},
+                    linked,
+                    fixed(plus(converts("to_s1/b.GLT", "to_s1/b.{EXT}"),
+                               converts("to_s1/z.GLT", "to_s1/z.{EXT}"))),
+                    {},
+                    0,
+                    {"s1/b.{EXT}", "s1/z.{EXT}"}});
     rows.push_back({"-r from a folder reached through a link",
                     {"-r", "to_s1/*.GLT"},
                     linked,
@@ -1772,17 +1877,29 @@ TEST(Batch, AFolderThatCannotBeListedStillLeadsToANameGivenInFull) {
     const char* argument;
     std::vector<std::string> out, err;
     int status;
-    bool converts;
+    const char* picture;  // nullptr: none made
   } cases[] = {
-      {"drop/X", {"Converting {}/drop/X.GLT", "to {}/drop/X.{EXT}", "{progress}"}, {}, 0, true},
-      {"drop/*", {"Could'nt open {}/drop"}, {}, 1, false},
-      {"drop/Y", {}, {"No file matches {}/drop/Y.GLT."}, 1, false},
+      {"drop/X",
+       {"Converting {}/drop/X.GLT", "to {}/drop/X.{EXT}", "{progress}"},
+       {},
+       0,
+       "drop/X.{EXT}"},
+      {"drop/*", {"Could'nt open {}/drop"}, {}, 1, nullptr},
+      {"drop/X?", {"Could'nt open {}/drop"}, {}, 1, nullptr},
+      {"drop/Y", {}, {"No file matches {}/drop/Y.GLT."}, 1, nullptr},
+      {"drop/SHOT.",
+       {"Converting {}/drop/SHOT", "to {}/drop/SHOT.{EXT}", "{progress}"},
+       {},
+       0,
+       "drop/SHOT.{EXT}"},
+      {"drop/SUB", {}, {"No file matches {}/drop/SUB.GLT."}, 1, nullptr},
   };
   for (const ProgramUnderTest* program : all_programs) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(program->label) + ": " + c.argument);
       TempFolder folder;
-      make_tree(folder, {"drop/", "drop/X.GLT=capture"}, *program);
+      make_tree(folder, {"drop/", "drop/X.GLT=capture", "drop/SHOT=capture", "drop/SUB.GLT/"},
+                *program);
       std::filesystem::permissions(folder.path(), std::filesystem::perms::all);
       ::chmod((folder / "drop").c_str(), 0733);
       RunOptions options;
@@ -1793,8 +1910,10 @@ TEST(Batch, AFolderThatCannotBeListedStillLeadsToANameGivenInFull) {
       streams.err.insert(streams.err.end(), c.err.begin(), c.err.end());
       EXPECT_EQ(run.out, banner(*program) + console_text(streams.out, folder.path(), *program));
       EXPECT_EQ(run.err, console_text(streams.err, folder.path(), *program));
-      const std::string picture = std::string("drop/X.") + program->extension;
-      EXPECT_EQ(std::filesystem::exists(folder / picture), c.converts);
+      for (const char* picture : {"drop/X.{EXT}", "drop/SHOT.{EXT}"}) {
+        const bool made = c.picture != nullptr && std::string_view(c.picture) == picture;
+        EXPECT_EQ(std::filesystem::exists(folder / on_system(picture, "", *program)), made);
+      }
     }
   }
 #endif
@@ -1822,6 +1941,35 @@ TEST(Batch, RecursiveWalkReportsAnUnreadableFolderAndGoesOn) {
                    "Converting {}/z/b.GLT", "to {}/z/b.{EXT}", "{progress}"});
     EXPECT_EQ(run.out, banner(*program) + console_text(streams.out, folder.path(), *program));
     EXPECT_EQ(run.err, console_text(streams.err, folder.path(), *program));
+  }
+#endif
+}
+
+// What a conversion holds is given back before the next: a batch of 200 captures holds no more
+// memory at its peak than one of 20 (a ratio of the two runs, side by side).
+TEST(Batch, MemoryDoesNotGrowWithTheNumberOfCaptures) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the peak memory of a child is read from its rusage, which Windows lacks";
+#else
+  const Bytes capture = standard_capture();
+  for (const ProgramUnderTest* program : all_programs) {
+    SCOPED_TRACE(program->label);
+    long peak[2] = {};
+    for (const unsigned count : {20u, 200u}) {
+      TempFolder folder;
+      for (unsigned i = 0; i < count; ++i)
+        folder.write(std::string("C").append(std::to_string(1000 + i)).append(".GLT"), capture);
+      RunOptions options;
+      // AddressSanitizer, in the builds that have it, would hold freed memory back for a while.
+      options.environment = {{"ASAN_OPTIONS", "quarantine_size_mb=0"}};
+      const RunResult run = run_program(program->path, {"-q", "*"}, folder.path(), options);
+      ASSERT_EQ(run.status, 0) << count << " captures";
+      ASSERT_EQ(folder.names().size(), 2 * count);
+      peak[count == 200] = run.peak_memory_kb;
+    }
+    ASSERT_GT(peak[0], 0);
+    EXPECT_LT(double(peak[1]) / double(peak[0]), 1.5)
+        << "peak " << peak[0] << " KB for 20 captures, " << peak[1] << " KB for 200";
   }
 #endif
 }

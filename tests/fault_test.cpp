@@ -14,6 +14,7 @@
 #endif
 #include "tests/support/folder_entries.hpp"
 #include "tests/support/programs.hpp"
+#include "tests/support/reachable_copy.hpp"
 #include "tests/support/run_program.hpp"
 #include "tests/support/slowed_calls.hpp"
 #include "tests/support/temp_folder.hpp"
@@ -106,6 +107,37 @@ TEST(Faults, OutputNameTakenByAFolder) {
     EXPECT_TRUE(std::filesystem::is_directory(folder / picture));
     EXPECT_EQ(folder.names(), (std::set<std::string>{"A.GLT", picture}));
   }
+}
+
+// A folder the user may not write: the picture's temporary file cannot be made there, which is
+// not a name taken, so no other name is tried (strace counts the exclusive creations).
+TEST(Faults, AFolderThatCannotBeWrittenIsTriedOnce) {
+#ifdef _WIN32
+  GTEST_SKIP() << "wine grants every folder to its one user; the Linux run tests this";
+#else
+  const std::string unusable = strace_unusable();
+  if (!unusable.empty()) GTEST_SKIP() << unusable;
+  for (const ProgramUnderTest* program : all_programs) {
+    SCOPED_TRACE(program->label);
+    TempFolder folder;
+    folder.write("A.GLT", capture());
+    std::filesystem::permissions(folder.path(), std::filesystem::perms(0555));
+    RunOptions options;
+    options.as_nobody = true;  // the superuser may write any folder
+    const RunResult run =
+        run_program(strace, {"-f", "-e", "trace=openat", reachable_copy(program->path), "A"},
+                    folder.path(), options);
+    std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_all);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, banner(*program) + opening(folder, "A", *program) +
+                           lines({"Could not write " + folder / picture_of("A", *program)}));
+    std::size_t creations = 0;
+    for (std::size_t at = 0; (at = run.err.find("O_EXCL", at)) != std::string::npos; ++at)
+      ++creations;
+    EXPECT_EQ(creations, 1u) << run.err;
+    EXPECT_EQ(folder.names(), (std::set<std::string>{"A.GLT"}));
+  }
+#endif
 }
 
 // The size of the program's picture of capture() when nothing stops it.
@@ -873,8 +905,10 @@ TEST(Faults, UnreadableFileAtThePictureNameIsKept) {
 }
 
 // Paths longer than the system takes in one call convert, the folder reached a stretch at a time:
-// a current folder of 4440 bytes, searched by a wildcard and by a name, and a picture path of
-// 4092 bytes, whose temporary name passes the limit by 3.
+// a current folder of 4440 bytes, searched by a wildcard and by a name; picture paths of 4092
+// bytes, whose temporary name passes the limit by 3, of exactly 4096, and with a '/' at byte 4096
+// after the root, where a stretch of the limit's length would end. Each stretch's folder is let
+// go: many captures at a long path convert under a small limit of open files.
 TEST(Faults, PathsPastTheSystemsLimitConvert) {
 #ifdef _WIN32
   GTEST_SKIP() << "the limit of 4096 bytes for one call is POSIX's";
@@ -884,31 +918,48 @@ TEST(Faults, PathsPastTheSystemsLimitConvert) {
     std::size_t folder_length;
     bool from_inside;  // run in the deep folder with a relative argument, else with a full path
     const char* argument;
+    unsigned captures = 1;  // SUNSET alone, or S00, S01 and so on
+    long open_files = -1;   // the program's limit of open files; -1: the test's own
   } cases[] = {
       {"a wildcard in a current folder of 4440 bytes", 4440, true, "*"},
       {"a name in a current folder of 4440 bytes", 4440, true, "SUNSET"},
       {"a picture path of 4092 bytes", 4092 - 11, false, nullptr},  // "/SUNSET.BMP" is 11 bytes
+      {"a picture path of 4096 bytes", 4096 - 11, false, nullptr},
+      {"a '/' at byte 4096 of a stretch after the root", 4096, false, nullptr},
+      {"10 captures at a 9000-byte path under 64 open files", 9000, true, "*", 10, 64},
+      {"40 captures at a 4200-byte path under 32 open files", 4200, true, "*", 40, 32},
   };
   for (const ProgramUnderTest* program : all_programs) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(program->label) + ": " + c.label);
       TempFolder base;
       const DeepFolder deep(base, c.folder_length);
-      deep.write("SUNSET.GLT", capture());
+      std::vector<std::string> stems;
+      for (unsigned i = 0; i < c.captures; ++i) {
+        stems.push_back(c.captures == 1 ? "SUNSET"
+                                        : std::string("S").append(std::to_string(10 + i)));
+        deep.write(stems.back() + ".GLT", capture());
+      }
       const std::string argument = c.argument ? c.argument : deep.path() + "/SUNSET";
-      const RunResult run =
-          run_program(program->path, {argument}, c.from_inside ? deep.path() : base.path());
-      const std::string picture = deep.path() + "/SUNSET." + program->extension;
+      RunOptions options;
+      options.open_files_limit = c.open_files;
+      const RunResult run = run_program(program->path, {argument},
+                                        c.from_inside ? deep.path() : base.path(), options);
       EXPECT_EQ(run.status, 0);
-      std::string expected =
-          banner(*program) + lines({"Converting " + deep.path() + "/SUNSET.GLT", "to " + picture});
-      if (program->compresses) expected += final_progress();
+      std::string expected = banner(*program);
+      std::set<std::string> names;
+      for (const std::string& stem : stems) {
+        const std::string picture = stem + "." + program->extension;
+        expected += lines({"Converting " + deep.path() + "/" + stem + ".GLT",
+                           "to " + deep.path() + "/" + picture});
+        if (program->compresses) expected += final_progress();
+        names.insert({stem + ".GLT", picture});
+      }
       EXPECT_EQ(run.out, expected);
       EXPECT_EQ(run.err, "");
-      const std::vector<std::string> names = deep.names();
-      EXPECT_EQ(std::set<std::string>(names.begin(), names.end()),
-                (std::set<std::string>{"SUNSET." + std::string(program->extension), "SUNSET.GLT"}));
-      EXPECT_GT(deep.read(picture.substr(picture.rfind('/') + 1)).size(), 100u);
+      const std::vector<std::string> found = deep.names();
+      EXPECT_EQ(std::set<std::string>(found.begin(), found.end()), names);
+      EXPECT_GT(deep.read(stems.back() + "." + program->extension).size(), 100u);
     }
   }
 #endif

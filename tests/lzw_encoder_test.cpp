@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <random>
@@ -135,8 +136,8 @@ TEST(LzwEncoder, StartsAfreshForEveryPicture) {
   }
 }
 
-// The string table is shared by every encoder of the program: one left half-way, as a failed
-// conversion leaves it, must not leave strings behind for the next.
+// An encoder left half-way, as a failed conversion leaves it, must not leave strings behind for
+// the next.
 TEST(LzwEncoder, ANewEncoderKnowsNothingOfAnAbandonedOne) {
   const Bytes first = pixels_of(pictures[6]), second = pixels_of(pictures[3]);
   {
@@ -210,6 +211,39 @@ TEST(LzwEncoder, EndCodeAtTheOldWidthStillDecodes) {
       {true, 9, true},  {true, 10, true},  {true, 11, true},
       {true, 9, false}, {true, 10, false}, {true, 11, false}};
   EXPECT_EQ(endings, every);
+}
+
+// Each encoder has its own string table: two fed by turns, row by row, each write what it
+// would write alone. Runs that cross the rows test the run lookup's memory of the last pixel.
+TEST(LzwEncoder, TwoEncodersFedByTurnsEachWriteTheirOwnStream) {
+  const Bytes first = pixels_of(pictures[6]), second = pixels_of(pictures[4]);
+  MemorySink first_sink, second_sink;
+  gif::LzwEncoder one(first_sink), other(second_sink);
+  one.start();
+  other.start();
+  const std::size_t row = 97;  // no divisor of either width
+  for (std::size_t at = 0; at < std::max(first.size(), second.size()); at += row) {
+    if (at < first.size()) one.add(first.data() + at, std::min(row, first.size() - at));
+    if (at < second.size()) other.add(second.data() + at, std::min(row, second.size() - at));
+  }
+  one.finish();
+  other.finish();
+  EXPECT_EQ(first_sink.bytes, ScanEncoder().encode(first));
+  EXPECT_EQ(second_sink.bytes, ScanEncoder().encode(second));
+}
+
+// Long runs, runs of one pixel between them and runs through many clear codes: the strings a
+// run makes are found without the hash, and must give the codes a scan gives.
+TEST(LzwEncoder, RunsOfEveryLengthGiveTheScansCodes) {
+  std::mt19937 random(31);
+  for (int round = 0; round < 40; ++round) {
+    Bytes pixels;
+    while (pixels.size() < 60000) {
+      const unsigned length = round % 2 ? 1 + random() % 3 : 1 + random() % (round * 400 + 2);
+      pixels.insert(pixels.end(), length, static_cast<std::uint8_t>(random() % (round % 5 + 2)));
+    }
+    ASSERT_EQ(encode(pixels), ScanEncoder().encode(pixels)) << "round " << round;
+  }
 }
 
 }  // namespace

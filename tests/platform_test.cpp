@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <tuple>
 
@@ -16,6 +17,13 @@
 #include "platform/unfinished_files.hpp"
 #include "platform/utf8.hpp"
 #ifndef _WIN32
+#include <fcntl.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "tests/support/deep_folder.hpp"
 #endif
 #include "tests/support/folder_entries.hpp"
@@ -346,6 +354,59 @@ TEST(ReadFile, OnlyRegularFilesOpen) {
 #endif
 }
 
+#ifndef _WIN32
+// The state of a process as /proc gives it ('S' asleep, 'R' running, 'Z' ended), and the system
+// call it is in ("-1" outside one).
+char process_state(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::size_t end = text.rfind(')');
+  return end == std::string::npos || end + 2 >= text.size() ? '?' : text[end + 2];
+}
+
+long system_call(pid_t pid) {
+  std::ifstream call("/proc/" + std::to_string(pid) + "/syscall");
+  long number = -2;
+  call >> number;
+  return number;
+}
+#endif
+
+// A FIFO is looked at before it is opened: a writer waiting in its open for a reader is not
+// released, as an open would release it only to meet a reader that is gone when it writes.
+TEST(ReadFile, AFifoIsNotOpenedAndItsWaitingWriterNotReleased) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows folders hold no FIFOs";
+#else
+  TempFolder folder;
+  const std::string fifo = folder / "fifo";
+  testing_support::make_fifo(fifo);
+  const pid_t writer = ::fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    const int fd = ::open(fifo.c_str(), O_WRONLY);
+    ::_exit(fd >= 0 && ::write(fd, "x", 1) == 1 ? 0 : 1);
+  }
+  // Until the writer sleeps in its open of the FIFO.
+  for (long tries = 0; !(process_state(writer) == 'S' && system_call(writer) == SYS_openat);) {
+    if (++tries == 100000000 || process_state(writer) == 'Z') {
+      ::kill(writer, SIGKILL);
+      ::waitpid(writer, nullptr, 0);
+      GTEST_SKIP() << "the writer cannot be seen waiting in its open (no /proc/PID/syscall)";
+    }
+    ::sched_yield();
+  }
+  EXPECT_FALSE(platform::read_file(fifo, 10).opened);
+  const char state = process_state(writer);
+  EXPECT_TRUE(state == 'S' && system_call(writer) == SYS_openat)
+      << "the writer was released: state " << state;
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // lets the writer go
+  int status = 0;
+  ::waitpid(writer, &status, 0);
+  ::close(reader);
+#endif
+}
+
 TEST(ReadStart, TellsNothingAFileAndWhatCannotBeRead) {
   using Found = platform::FileStart::Found;
   TempFolder folder;
@@ -484,10 +545,12 @@ TEST(OutputFile, AFileChangedAtTheTargetMeanwhileIsKept) {
   struct Case {
     const char* label;
     bool earlier_there;
-    bool rewritten;  // in place, the same file
+    bool rewritten;        // in place, the same file
+    std::size_t size = 2;  // of what is written at the name: the earlier file's is 1
   } cases[] = {
       {"appeared where there was none", false, false},
       {"rewritten in place", true, true},
+      {"rewritten in place at the same size, within the same second", true, true, 1},
       {"replaced by another", true, false},
   };
   for (const Case& c : cases) {
@@ -498,7 +561,7 @@ TEST(OutputFile, AFileChangedAtTheTargetMeanwhileIsKept) {
     ASSERT_FALSE(out.failed());
     out.put(1);
     if (c.rewritten) {
-      folder.write("out", {8, 8});
+      folder.write("out", std::vector<std::uint8_t>(c.size, 8));
     } else {
       folder.write("other", {7, 7, 7});
       std::filesystem::rename(testing_support::native_path(folder / "other"),
@@ -511,19 +574,57 @@ TEST(OutputFile, AFileChangedAtTheTargetMeanwhileIsKept) {
   }
 }
 
+// Two pictures may be unfinished at once, each with its own temporary file.
+TEST(OutputFile, TwoOpenAtOnceAreBothWritten) {
+  TempFolder folder;
+  {
+    platform::OutputFile first(folder / "first");
+    platform::OutputFile second(folder / "second");
+    ASSERT_FALSE(first.failed());
+    ASSERT_FALSE(second.failed());
+    first.put(1);
+    second.put(2);
+    EXPECT_TRUE(second.commit());
+    EXPECT_TRUE(first.commit());
+  }
+  EXPECT_EQ(folder.read("first"), (std::vector<std::uint8_t>{1}));
+  EXPECT_EQ(folder.read("second"), (std::vector<std::uint8_t>{2}));
+}
+
 // The rename that puts a new picture in place never replaces what is already at its name.
 TEST(SystemFile, RenameNewReplacesNothing) {
   TempFolder folder;
   folder.write("from", {1});
   folder.write("to", {2});
-  bool taken = false;
-  EXPECT_FALSE(platform::system::rename_new(folder / "from", folder / "to", taken));
-  EXPECT_TRUE(taken);
+  using platform::system::Move;
+  EXPECT_EQ(platform::system::rename_new(folder / "from", folder / "to"), Move::taken);
   EXPECT_EQ(folder.read("from"), (std::vector<std::uint8_t>{1}));
   EXPECT_EQ(folder.read("to"), (std::vector<std::uint8_t>{2}));
-  EXPECT_TRUE(platform::system::rename_new(folder / "from", folder / "new", taken));
-  EXPECT_FALSE(taken);
+  EXPECT_EQ(platform::system::rename_new(folder / "from", folder / "new"), Move::done);
   EXPECT_EQ(folder.names(), (std::set<std::string>{"new", "to"}));
+}
+
+// The swap that puts a picture over an earlier file exchanges both, or, where it cannot, moves
+// nothing; with one name empty it moves nothing either.
+TEST(SystemFile, ExchangeSwapsBothOrNothing) {
+  TempFolder folder;
+  folder.write("a", {1});
+  folder.write("b", {2, 2});
+  using platform::system::Move;
+  const auto place = [](const std::string& path) {
+    return platform::system::Place{platform::system::no_handle, path};
+  };
+  const Move swapped = platform::system::exchange(place(folder / "a"), place(folder / "b"));
+  ASSERT_TRUE(swapped == Move::done || swapped == Move::unsupported);
+  const std::vector<std::uint8_t> one{1}, two{2, 2};
+  const bool done = swapped == Move::done;
+  EXPECT_EQ(folder.read("a"), done ? two : one);
+  EXPECT_EQ(folder.read("b"), done ? one : two);
+  if (done) {
+    EXPECT_EQ(platform::system::exchange(place(folder / "a"), place(folder / "none")),
+              Move::missing);
+  }
+  EXPECT_EQ(folder.names(), (std::set<std::string>{"a", "b"}));
 }
 
 // An unfinished file whose path is longer than the system takes in one call is still removed by

@@ -3,8 +3,15 @@
 // libpng decodes them, and pngcheck's verdict.
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <zlib.h>
+#if GLT_LIBDEFLATE
+#include <libdeflate.h>
+#endif
 
+#include <algorithm>
+#include <string>
+
+#include "png/row_filter.hpp"
 #include "tests/support/captures.hpp"
 #include "tests/support/decoders.hpp"
 #include "tests/support/expected_pictures.hpp"
@@ -12,6 +19,7 @@
 #include "tests/support/programs.hpp"
 #include "tests/support/run_program.hpp"
 #include "tests/support/temp_folder.hpp"
+#include "tools/capture_kinds.hpp"
 
 namespace {
 
@@ -29,44 +37,122 @@ void expect_decoders_read(const TempFolder& folder, const std::string& name,
   EXPECT_EQ(pngcheck_report(folder / name), "");
 }
 
-// The compression follows the picture: a full search at level 6 for drawn pictures, level 4 for
-// filtered data for noise of at most 16 colours, level 2 for noise of more, each without a filter;
-// run-length matching for photo-like pictures, each row behind the one predicting filter that
-// suits the picture best. zlib's header says which setting: its level class is 0 for Z_RLE, 1 for
-// levels 2 to 5 and 2 for level 6, in the top two bits of the second byte.
+// The zlib stream that the IDAT chunks hold, joined.
+Bytes idat_stream(const PngParts& parts) {
+  Bytes stream;
+  for (const PngChunk& chunk : parts.chunks) {
+    if (chunk.type == "IDAT") stream.insert(stream.end(), chunk.data.begin(), chunk.data.end());
+  }
+  return stream;
+}
+
+// zlib's own stream of `data` at those settings.
+Bytes zlib_stream(const Bytes& data, int level, int strategy, int memory_level) {
+  z_stream stream{};
+  EXPECT_EQ(deflateInit2(&stream, level, Z_DEFLATED, 15, memory_level, strategy), Z_OK);
+  Bytes out(deflateBound(&stream, data.size()));
+  stream.next_in = data.data();
+  stream.avail_in = static_cast<uInt>(data.size());
+  stream.next_out = out.data();
+  stream.avail_out = static_cast<uInt>(out.size());
+  EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  return out;
+}
+
+// Which of zlib's settings the file's stream is, exactly: "LEVEL STRATEGY", or "unknown". With
+// the memory level when it is not zlib's usual 8.
+std::string zlib_settings(const PngParts& parts) {
+  const Bytes stream = idat_stream(parts);
+  // Stored blocks' lengths follow deflate's calls, not its settings: level class 0 and a first
+  // block of type 00, no longer than the data and the blocks' framing, says level 0.
+  if (stream.size() > 2 && stream[1] >> 6 == 0 && (stream[2] >> 1 & 3) == 0 &&
+      stream.size() <= parts.scanlines.size() + 6 + 5 * (parts.scanlines.size() / 1024 + 1))
+    return "0 default";
+  const struct {
+    int strategy;
+    const char* name;
+  } strategies[] = {{Z_DEFAULT_STRATEGY, "default"}, {Z_FILTERED, "filtered"}, {Z_RLE, "rle"}};
+  for (const int memory_level : {8, 9}) {
+    for (const int level : {6, 1, 2, 3, 4, 5, 7, 8, 9}) {  // run-length matching is alike at all
+      for (const auto& strategy : strategies) {
+        if (zlib_stream(parts.scanlines, level, strategy.strategy, memory_level) != stream)
+          continue;
+        return std::to_string(level) + " " + strategy.name + (memory_level == 8 ? "" : " memory 9");
+      }
+    }
+  }
+  return "unknown";
+}
+
+// The filter type of every row, or -1 when they differ.
+int the_filter(const PngRows& rows) {
+  if (rows.filters.empty()) return -1;
+  const int first = rows.filters.front();
+  return std::all_of(rows.filters.begin(), rows.filters.end(), [&](int f) { return f == first; })
+             ? first
+             : -1;
+}
+
+// The compression follows the picture: each setting worth trying compresses a sample of the
+// rows, and the shortest wins, checked on the whole picture against the plain stream (no filter,
+// level 6). The pairs of equal pixels sit where exactly half the pixels repeat the one on their
+// left, where run-length matching is no longer tried. The stream must be zlib's own at the
+// settings named, byte for byte.
 TEST(PngConversion, CompressionFollowsThePicture) {
   using R = std::mt19937;
-  constexpr int predicting = -1;  // one of Sub, Up, Average and Paeth, the same for every row
   const struct {
     CaptureCase capture;
-    unsigned level_class;
+    const char* settings;
     int filter;
   } cases[] = {
       {{"noise of 4 colours", fixture::unchained_mode, 40,
         [](unsigned, unsigned, R& r) { return std::uint8_t(r() % 4); }},
-       1,
+       "0 default",
        0},
       {{"noise of 16 colours", fixture::unchained_mode, 40,
         [](unsigned, unsigned, R& r) { return std::uint8_t(r() % 16); }},
-       1,
+       "0 default",
        0},
       {{"noise of 17 colours", fixture::unchained_mode, 40,
         [](unsigned, unsigned, R& r) { return std::uint8_t(r() % 17); }},
-       1,
+       "6 default",
        0},
       {{"photo-like: a ramp of 200 colours with noise", fixture::unchained_mode, 40,
         [](unsigned x, unsigned y, R& r) { return std::uint8_t((x + y) % 200 + r() % 8); }},
-       0,
-       predicting},
+       "6 rle",
+       3},
       {{"drawn in 200 colours", fixture::unchained_mode, 40,
         [](unsigned x, unsigned y, R&) { return std::uint8_t((x / 8 + y) % 200); }},
-       2,
-       0},
+       "6 default",
+       2},
       {{"drawn in 4 colours", fixture::unchained_mode, 40,
         [](unsigned x, unsigned y, R&) { return std::uint8_t((x / 4 + y / 4) % 4); }},
-       2,
+       "6 default",
        0},
-      {{"noise of 256 colours", fixture::text_mode, 40, nullptr, true}, 1, 0},
+      {{"pairs of equal pixels, random colours", fixture::chained_mode, 40,
+        [](unsigned x, unsigned y, R&) {
+          return std::uint8_t((x / 2 * 2654435761u + y * 40503u) >> 13);
+        }},
+       "6 default",
+       2},
+      {{"pairs of equal pixels, smooth shades with noise", fixture::chained_mode, 40,
+        [](unsigned x, unsigned y, R&) {
+          const unsigned pair = x / 2 * 2;
+          return std::uint8_t(128 + 60 * std::sin(pair / 30.0) * std::cos(y / 40.0) +
+                              (pair * 2654435761u + y * 40503u) % 5);
+        }},
+       "6 default",
+       2},
+      {{"pairs of equal pixels, a ramp with noise", fixture::unchained_mode, 40,
+        [](unsigned x, unsigned y, R&) {
+          const unsigned pair = x / 2;
+          return std::uint8_t((pair * 2 + y) % 200 + (pair * 2654435761u + y * 40503u) % 8);
+        }},
+       "6 default",
+       2},
+      {{"noise of 256 colours", fixture::text_mode, 40, nullptr, true}, "0 default", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.capture.label);
@@ -76,18 +162,43 @@ TEST(PngConversion, CompressionFollowsThePicture) {
     run_program(png_program.path, {"A"}, folder.path());
     const Bytes png = folder.read("A.PNG");
     const PngParts parts = png_parts(png);
-    ASSERT_EQ(parts.zlib_header.size(), 2u);
-    EXPECT_EQ(parts.zlib_header[1] >> 6, c.level_class);
     const PngRows rows = expect_png_of(png, image);
-    ASSERT_FALSE(rows.filters.empty());
-    const int first = rows.filters.front();
-    if (c.filter == predicting) {
-      EXPECT_GE(first, 1);
-    } else {
-      EXPECT_EQ(first, c.filter);
-    }
-    EXPECT_EQ(std::size_t(std::count(rows.filters.begin(), rows.filters.end(), first)),
-              rows.filters.size());
+    EXPECT_EQ(zlib_settings(parts), c.settings);
+    EXPECT_EQ(the_filter(rows), c.filter);
+  }
+}
+
+// The bytes of the plain file of a picture: 8 bits a pixel, no filter, zlib at level 6, in
+// IDAT chunks of 32768 bytes, as glt2png wrote every picture before it chose its compression.
+std::size_t plain_file_size(const fixture::CaptureImage& image) {
+  const Bytes indices = indices_of(image);
+  Bytes scanlines;
+  for (std::size_t y = 0; y < image.height(); ++y) {
+    scanlines.push_back(0);
+    scanlines.insert(scanlines.end(), indices.begin() + y * image.width(),
+                     indices.begin() + (y + 1) * image.width());
+  }
+  const std::size_t stream = zlib_stream(scanlines, 6, Z_DEFAULT_STRATEGY, 8).size();
+  const std::size_t palette = 3 * (highest_index(image) + 1);
+  return 8 + (12 + 13) + (12 + palette) + 12 * ((stream + 32767) / 32768) + stream + 12;
+}
+
+// Every kind of capture the benchmark runs over: the picture read back by our own reading of
+// the scanlines and by libpng, pngcheck silent, and the file no larger than the plain file nor
+// than glt2gif's picture of the same capture.
+TEST(PngConversion, EveryKindIsNoLargerThanThePlainFileOrTheGif) {
+  for (const fixture::CaptureKind& kind : fixture::capture_kinds()) {
+    SCOPED_TRACE(kind.name);
+    const fixture::CaptureImage image = kind.make();
+    TempFolder folder;
+    folder.write("A.GLT", image.file_bytes());
+    EXPECT_EQ(run_program(png_program.path, {"A"}, folder.path()).status, 0);
+    EXPECT_EQ(run_program(gif_program.path, {"A"}, folder.path()).status, 0);
+    const Bytes png = folder.read("A.PNG");
+    expect_png_of(png, image);
+    expect_decoders_read(folder, "A.PNG", image);
+    EXPECT_LE(png.size(), plain_file_size(image)) << kind.what;
+    EXPECT_LE(png.size(), folder.read("A.GIF").size()) << kind.what;
   }
 }
 
@@ -157,6 +268,98 @@ TEST(PngSmallest, IsNeverLargerThanTheUsualPictureAndShowsTheSame) {
                             [](const PngChunk& chunk) { return chunk.type == "IDAT"; }),
               1);
     expect_decoders_read(smallest, "A.PNG", image);
+  }
+}
+
+#if GLT_LIBDEFLATE
+Bytes libdeflate_stream(const Bytes& data) {
+  libdeflate_compressor* const compressor = libdeflate_alloc_compressor(12);
+  Bytes stream(libdeflate_zlib_compress_bound(compressor, data.size()));
+  stream.resize(
+      libdeflate_zlib_compress(compressor, data.data(), data.size(), stream.data(), stream.size()));
+  libdeflate_free_compressor(compressor);
+  return stream;
+}
+#endif
+
+// The scanlines of 8-bit rows, each row behind its filter type.
+Bytes filtered(const Bytes& indices, unsigned width, const std::vector<png::FilterType>& types) {
+  Bytes scanlines((1 + width) * types.size());
+  for (std::size_t y = 0; y < types.size(); ++y) {
+    png::filter_row(types[y], &indices[y * width], y > 0 ? &indices[(y - 1) * width] : nullptr,
+                    width, &scanlines[y * (1 + width)]);
+  }
+  return scanlines;
+}
+
+// Each row's type of lowest entropy; of equals, the lower type or the higher.
+std::vector<png::FilterType> lowest_entropy_rows(const Bytes& indices, unsigned width,
+                                                 unsigned height, bool higher) {
+  std::vector<png::FilterType> types(height);
+  Bytes scanline(1 + width);
+  for (unsigned y = 0; y < height; ++y) {
+    std::uint64_t lowest = UINT64_MAX;
+    for (const png::FilterType type : png::filter_types) {
+      png::filter_row(type, &indices[y * width], y > 0 ? &indices[(y - 1) * width] : nullptr, width,
+                      scanline.data());
+      png::ByteCounts counts{};
+      for (std::size_t i = 1; i < scanline.size(); ++i) ++counts[scanline[i]];
+      const std::uint64_t bits = png::entropy_bits(counts);
+      if (bits < lowest || (higher && bits == lowest)) lowest = bits, types[y] = type;
+    }
+  }
+  return types;
+}
+
+// The smallest mode's stream is the shortest of its whole search, made here with zlib: seven
+// filter choices (each type for every row, then each row's lowest entropy type, the lower and
+// the higher of equals) under six settings (level 9, run-length matching and level 9 for
+// filtered data, at memory level 9 and then 8); of equals, the first in that order, byte for
+// byte; and where the programs have libdeflate, its level 12 on the rows of that stream, where
+// shorter. On 8-bit pictures of the benchmark's kinds, where ties between rows' types and the
+// memory level each change the bytes.
+TEST(PngSmallest, IsTheShortestStreamOfItsSearchTheFirstOfEquals) {
+  std::vector<std::pair<std::string, fixture::CaptureImage>> pictures;
+  for (const fixture::CaptureKind& kind : fixture::capture_kinds()) {
+    for (const char* name : {"LOGO13", "DITHER32", "BLOCKY", "PHOTO13"}) {
+      if (kind.name == std::string(name)) pictures.emplace_back(name, kind.make());
+    }
+  }
+  pictures.emplace_back(
+      "a ramp of 32 colours with noise",
+      build({"", fixture::chained_mode, 40, [](unsigned x, unsigned y, std::mt19937& r) {
+               return std::uint8_t(((x + y) / 4 + r() % 5) % 32);
+             }}));
+  for (const auto& [name, image] : pictures) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(expected_depth(image), 8u);
+    TempFolder folder;
+    folder.write("A.GLT", image.file_bytes());
+    convert_smallest(folder, "A.GLT");
+    const Bytes stream = idat_stream(png_parts(folder.read("A.PNG")));
+    const Bytes indices = indices_of(image);
+    std::vector<std::vector<png::FilterType>> choices;
+    for (const png::FilterType type : png::filter_types) choices.emplace_back(image.height(), type);
+    choices.push_back(lowest_entropy_rows(indices, image.width(), image.height(), false));
+    choices.push_back(lowest_entropy_rows(indices, image.width(), image.height(), true));
+    Bytes shortest, shortest_scanlines;
+    for (const auto& types : choices) {
+      const Bytes scanlines = filtered(indices, image.width(), types);
+      for (const int memory_level : {9, 8}) {
+        for (const int strategy : {Z_DEFAULT_STRATEGY, Z_RLE, Z_FILTERED}) {
+          Bytes candidate = zlib_stream(scanlines, 9, strategy, memory_level);
+          if (!shortest.empty() && candidate.size() >= shortest.size()) continue;
+          shortest = std::move(candidate);
+          shortest_scanlines = scanlines;
+        }
+      }
+    }
+#if GLT_LIBDEFLATE
+    Bytes whole = libdeflate_stream(shortest_scanlines);
+    if (whole.size() < shortest.size()) shortest = std::move(whole);
+#endif
+    EXPECT_EQ(stream.size(), shortest.size());
+    EXPECT_TRUE(stream == shortest) << "another stream of the same length";
   }
 }
 

@@ -6,6 +6,7 @@
 // mkcapture --bench-captures FOLDER: the benchmark's two 320x819 unchained captures.
 //   PHOTO.GLT   photo-like: smooth gradients over all 256 colours with a little noise
 //   NOISE.GLT   noise of 4 colours
+// mkcapture --kinds FOLDER: fourteen kinds of capture (tools/capture_kinds.hpp).
 // mkcapture --help: the usage text.
 #include <cmath>
 #include <cstdio>
@@ -13,10 +14,12 @@
 #include <string>
 
 #include "tools/capture_builder.hpp"
+#include "tools/capture_kinds.hpp"
 
 namespace {
 
 using fixture::CaptureImage;
+using fixture::scatter;
 
 std::uint8_t level(double v) {
   return static_cast<std::uint8_t>(std::lround(std::fmin(63.0, std::fmax(0.0, v))));
@@ -98,15 +101,6 @@ CaptureImage text_screen() {
   return image;
 }
 
-// The same pseudo-random number for the same pixel on every run and every system.
-std::uint32_t scatter(unsigned x, unsigned y) {
-  std::uint32_t h = x * 73856093u ^ y * 19349663u;
-  h ^= h >> 15;
-  h *= 0x2C1B3C6Du;
-  h ^= h >> 12;
-  return h;
-}
-
 CaptureImage photo() {
   CaptureImage image(fixture::unchained_mode, 40);
   for (unsigned i = 0; i < 256; ++i) {  // a ramp from deep blue to pale yellow
@@ -177,6 +171,7 @@ constexpr const char* usage =
     "       mkcapture --seeds FOLDER  writes small and odd captures for the fuzzers to start from\n"
     "       mkcapture --bench-captures FOLDER\n"
     "                                 writes the benchmark's PHOTO.GLT and NOISE.GLT (320x819)\n"
+    "       mkcapture --kinds FOLDER  writes fourteen kinds of capture, for the benchmark\n"
     "       mkcapture --help          shows this text\n";
 
 int main(int argc, char** argv) {
@@ -187,13 +182,20 @@ int main(int argc, char** argv) {
   }
   const bool seeds = argc == 3 && first == "--seeds";
   const bool bench = argc == 3 && first == "--bench-captures";
-  if (!seeds && !bench && (argc != 2 || first.starts_with("-"))) {
+  const bool kinds = argc == 3 && first == "--kinds";
+  if (!seeds && !bench && !kinds && (argc != 2 || first.starts_with("-"))) {
     std::fputs(usage, stderr);
     return 2;
   }
   try {
     if (seeds) {
       write_seeds(std::string(argv[2]) + "/");
+      return 0;
+    }
+    if (kinds) {
+      for (const fixture::CaptureKind& kind : fixture::capture_kinds())
+        fixture::write_file(std::string(argv[2]) + "/" + kind.name + ".GLT",
+                            kind.make().file_bytes());
       return 0;
     }
     if (bench) {

@@ -5,7 +5,7 @@
 "use strict";
 
 const cacheName = "glt-page";
-const pageFiles = ["./", "index.html", "style.css", "page.js", "folders.js",
+const pageFiles = ["./", "index.html", "style.css", "page.js", "names.js", "folders.js",
                    "pictures_in_view.js", "worker.js", "zip.js", "fflate.js", "converters.wasm",
                    "manifest.webmanifest", "icon.png"];
 

@@ -1,7 +1,7 @@
 // The page: takes capture files and folders from the choosers or a drop, has the worker convert
 // them, and shows for each its picture, what the programs printed, and its pictures to download;
-// the pictures of all converted captures come as one zip. Uses folders.js and
-// pictures_in_view.js, loaded before it.
+// the pictures of all converted captures come as one zip. Every name is shown as the programs
+// show it (shownName). Uses names.js, folders.js and pictures_in_view.js, loaded before it.
 "use strict";
 
 const captureSize = 262977;  // a whole capture; nothing after it is read
@@ -80,7 +80,7 @@ async function add(files) {
 function addBatch(files) {
   for (const { file, path } of files) {
     const job = ++lastJob;
-    const item = element("li", { className: "capture" }, element("h3", {}, path),
+    const item = element("li", { className: "capture" }, element("h3", {}, shownName(path)),
                          element("p", { className: "note" }, "Converting\u2026"));
     item.dataset.capture = path;
     item.dataset.state = "working";
@@ -116,7 +116,7 @@ function fit(figure) {
 function figureOf(captureName, picture) {
   const size = `${picture.width} \u00d7 ${picture.height}, ${picture.layout}`;
   const canvas = pictureCanvas(picture.blob, picture.width, picture.height,
-                               `${captureName} as a picture, ${size}`);
+                               `${shownName(captureName)} as a picture, ${size}`);
   return element("figure", {}, element("div", { className: "frame" }, canvas),
                  element("figcaption", {}, size, element("span", { className: "zoom" })));
 }
@@ -132,7 +132,7 @@ function programSection(program) {
   const picture = program.picture;
   if (picture) {
     const link = element("a", { href: picture.url, download: picture.name.split("/").pop() },
-                         `Download ${picture.name}`);
+                         `Download ${shownName(picture.name)}`);
     section.append(element("p", {}, link, ` (${picture.size} bytes)`));
   }
   if (program.milliseconds !== undefined) section.dataset.milliseconds = program.milliseconds;
@@ -187,7 +187,7 @@ function show(item, result) {
   const programs = withBlobs(result.programs);
   item.pictures = programs.map((program) => program.picture).filter(Boolean);
   const converted = programs.length > 0 && item.pictures.length === programs.length;
-  item.replaceChildren(element("h3", {}, name), mark(converted));
+  item.replaceChildren(element("h3", {}, shownName(name)), mark(converted));
   item.dataset.state = converted ? "done" : "refused";
   item.classList.toggle("refused", !converted);
   if (item.pictures.length > 0) item.append(figureOf(name, item.pictures[0]));
@@ -237,11 +237,13 @@ function makeZip() {
   worker.postMessage({ id: job, zip: members });
 }
 
-function zipMade({ zip, count, left }) {
+function zipMade({ zip, count, renamed }) {
   zipLink.href = URL.createObjectURL(zip);
   zipLink.dataset.making = "no";
-  const leftOut = left.length === 0 ? "" : `; left out, as a picture of that name is in already: ${left.join(", ")}`;
-  zipLink.textContent = `Download ${zipLink.download} (${plural(count, "picture", "pictures")}, ${zip.size} bytes)${leftOut}`;
+  const renaming = renamed.map(({ from, to }) => `${shownName(from)} as ${shownName(to)}`);
+  const apart = renamed.length === 0 ? ""
+      : `; renamed, as a picture of that name in some case is in already: ${renaming.join(", ")}`;
+  zipLink.textContent = `Download ${shownName(zipLink.download)} (${plural(count, "picture", "pictures")}, ${zip.size} bytes)${apart}`;
   updateDownloadAll();
   zipLink.click();
 }
@@ -302,7 +304,7 @@ function listen() {
              (files) => `${plural(files.length, "file", "files")} chosen`);
   whenChosen(folderInput, capturesOfFolderInput, (files, taken) => {
     const folder = files[0]?.webkitRelativePath.split("/")[0] ?? "";
-    return `Folder ${folder}: ${plural(taken.length, "capture", "captures")} of ${plural(files.length, "file", "files")}`;
+    return `Folder ${shownName(folder)}: ${plural(taken.length, "capture", "captures")} of ${plural(files.length, "file", "files")}`;
   });
   listenForDrops();
   downloadAll.addEventListener("click", makeZip);

@@ -26,6 +26,7 @@ class PictureInMemory final : public convert::Destination, public platform::Byte
     std::vector<unsigned char>().swap(bytes_);
     return convert::Refusal::cannot_write;
   }
+  std::string left_behind() const override { return {}; }
   void write(const unsigned char* data, std::size_t size) override {
     bytes_.insert(bytes_.end(), data, data + size);
   }

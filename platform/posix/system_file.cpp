@@ -17,6 +17,18 @@ int descriptor(Handle handle) {
   return static_cast<int>(handle);
 }
 
+int folder_of(const Place& place) {
+  return place.folder == no_handle ? AT_FDCWD : descriptor(place.folder);
+}
+
+Entry entry_of(const struct stat& info) {
+  return {true,
+          {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)},
+          static_cast<std::int64_t>(info.st_size),
+          static_cast<std::int64_t>(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec,
+          static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+}
+
 Identity identity_of(const struct stat& info) {
   return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
 }
@@ -67,8 +79,19 @@ Entry entry_at(const std::string& name) {
     none.present = errno != ENOENT && errno != ENOTDIR;  // something there that cannot be seen
     return none;
   }
-  return {true, identity_of(info), static_cast<std::int64_t>(info.st_size),
-          static_cast<std::int64_t>(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec};
+  return entry_of(info);
+}
+
+Handle hold(const std::string& name) {
+  const PathAt at(name);
+  const int fd = ::openat(at.folder(), at.name(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  return fd < 0 ? no_handle : fd;
+}
+
+Entry entry_of(Handle held) {
+  struct stat info;
+  if (::fstat(descriptor(held), &info) != 0) return {};
+  return entry_of(info);
 }
 
 Earlier earlier_file(const std::string& name) {
@@ -95,9 +118,22 @@ void take_over(Handle handle, const Earlier& earlier) {
   const int fd = descriptor(handle);
   const auto group = static_cast<gid_t>(earlier.group);
   if (::geteuid() != 0 || ::fchown(fd, static_cast<uid_t>(earlier.owner), group) != 0) {
-    ::fchown(fd, static_cast<uid_t>(-1), group);  // refused unless the user is in that group
+    if (::fchown(fd, static_cast<uid_t>(-1), group) != 0) {
+      // Refused unless the user is in that group: the picture keeps the user's own group.
+    }
   }
   ::fchmod(fd, static_cast<mode_t>(earlier.mode));
+}
+
+Earlier own_attributes(Handle handle) {
+  Earlier own;
+  struct stat info;
+  if (::fstat(descriptor(handle), &info) != 0) return own;
+  own.own_file = true;
+  own.mode = static_cast<unsigned>(info.st_mode) & 0777u;
+  own.owner = info.st_uid;
+  own.group = info.st_gid;
+  return own;
 }
 
 bool identity(Handle handle, Identity& out) {
@@ -166,37 +202,60 @@ bool replace(const std::string& from, const std::string& to) {
   return ::renameat(old_path.folder(), old_path.name(), new_path.folder(), new_path.name()) == 0;
 }
 
-// renameat2 with RENAME_NOREPLACE where the kernel and the file system have it; elsewhere a second
-// link, which fails when the name is taken, and the temporary name unlinked.
-bool rename_new(const std::string& from, const std::string& to, bool& taken) {
-  const PathAt old_path(from), new_path(to);
-#ifdef RENAME_NOREPLACE
-  if (::renameat2(old_path.folder(), old_path.name(), new_path.folder(), new_path.name(),
-                  RENAME_NOREPLACE) == 0) {
-    taken = false;
-    return true;
+Move exchange(const Place& a, const Place& b) noexcept {
+#ifdef RENAME_EXCHANGE
+  if (::renameat2(folder_of(a), a.name.c_str(), folder_of(b), b.name.c_str(), RENAME_EXCHANGE) ==
+      0) {
+    return Move::done;
   }
-  if (errno != EINVAL && errno != ENOSYS) {
-    taken = errno == EEXIST;
-    return false;
-  }
+  if (errno == ENOENT) return Move::missing;
+  return errno == EINVAL || errno == ENOSYS ? Move::unsupported : Move::failed;
+#else
+  (void)a;
+  (void)b;
+  return Move::unsupported;
 #endif
-  if (::linkat(old_path.folder(), old_path.name(), new_path.folder(), new_path.name(), 0) == 0) {
-    ::unlinkat(old_path.folder(), old_path.name(), 0);
-    taken = false;
-    return true;
-  }
-  taken = errno == EEXIST;
-  if (errno != EPERM && errno != EOPNOTSUPP) return false;
-  // A file system without links: the name is looked at once more, just before a plain rename.
-  taken = entry_at(to).present;
-  return !taken &&
-         ::renameat(old_path.folder(), old_path.name(), new_path.folder(), new_path.name()) == 0;
 }
 
-void remove(const std::string& name) {
+// renameat2 with RENAME_NOREPLACE where the kernel and the file system have it; elsewhere a second
+// link, which fails when the name is taken, and the temporary name unlinked. exFAT and FAT have
+// neither (EINVAL, then EPERM).
+Move rename_new_at(const Place& from, const Place& to) noexcept {
+  const int old_folder = folder_of(from), new_folder = folder_of(to);
+  const char *old_name = from.name.c_str(), *new_name = to.name.c_str();
+#ifdef RENAME_NOREPLACE
+  if (::renameat2(old_folder, old_name, new_folder, new_name, RENAME_NOREPLACE) == 0) {
+    return Move::done;
+  }
+  if (errno == EEXIST) return Move::taken;
+  if (errno != EINVAL && errno != ENOSYS) return errno == ENOENT ? Move::missing : Move::failed;
+#endif
+  if (::linkat(old_folder, old_name, new_folder, new_name, 0) == 0) {
+    ::unlinkat(old_folder, old_name, 0);
+    return Move::done;
+  }
+  if (errno == EEXIST) return Move::taken;
+  if (errno == EPERM || errno == EOPNOTSUPP || errno == ENOSYS) return Move::unsupported;
+  return errno == ENOENT ? Move::missing : Move::failed;
+}
+
+Move rename_new(const std::string& from, const std::string& to) {
+  const Place old_place = place_of(from), new_place = place_of(to);
+  const Move moved = old_place.name.empty() || new_place.name.empty()
+                         ? Move::failed
+                         : rename_new_at(old_place, new_place);
+  release_place(old_place.folder);
+  release_place(new_place.folder);
+  return moved;
+}
+
+bool replace_at(const Place& from, const Place& to) noexcept {
+  return ::renameat(folder_of(from), from.name.c_str(), folder_of(to), to.name.c_str()) == 0;
+}
+
+bool remove(const std::string& name) {
   const PathAt at(name);
-  ::unlinkat(at.folder(), at.name(), 0);
+  return ::unlinkat(at.folder(), at.name(), 0) == 0 || errno == ENOENT;
 }
 
 Place place_of(const std::string& path) {
@@ -209,6 +268,20 @@ Place place_of(const std::string& path) {
 
 void release_place(Handle folder) noexcept {
   if (folder != no_handle) ::close(descriptor(folder));
+}
+
+Entry entry_at(const Place& place) noexcept {
+  struct stat info;
+  if (::fstatat(folder_of(place), place.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+    return entry_of(info);
+  }
+  Entry none;
+  none.present = errno != ENOENT && errno != ENOTDIR;
+  return none;
+}
+
+bool remove_at(const Place& place) noexcept {
+  return ::unlinkat(folder_of(place), place.name.c_str(), 0) == 0 || errno == ENOENT;
 }
 
 void close_and_remove(Handle handle, Handle folder, const char* name) noexcept {

@@ -16,6 +16,14 @@ Handle wrap(HANDLE handle) {
   return handle == INVALID_HANDLE_VALUE ? no_handle : reinterpret_cast<Handle>(handle);
 }
 
+// A path in UTF-16 on the stack, for the calls that may not allocate.
+struct WidePath {
+  explicit WidePath(const std::string& path) noexcept
+      : valid(MultiByteToWideChar(CP_UTF8, 0, path.c_str(), -1, text, 4096) > 0) {}
+  wchar_t text[4096];
+  bool valid;
+};
+
 Identity identity_of(const BY_HANDLE_FILE_INFORMATION& info) {
   return {info.dwVolumeSerialNumber, std::uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow};
 }
@@ -51,10 +59,12 @@ bool is_folder(const std::string& name) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-Entry entry_at(const std::string& name) {
+namespace {
+
+Entry entry_of_wide(const wchar_t* name) noexcept {
   const HANDLE file = CreateFileW(
-      win32::wide(name).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+      name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     Entry none;
@@ -71,9 +81,25 @@ Entry entry_at(const std::string& name) {
     entry.changed =
         static_cast<std::int64_t>(std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32 |
                                   info.ftLastWriteTime.dwLowDateTime);
+    entry.modified = entry.changed;  // Windows' change time is the last write
   }
   CloseHandle(file);
   return entry;
+}
+
+}  // namespace
+
+Entry entry_at(const std::string& name) {
+  return entry_of_wide(win32::wide(name).c_str());
+}
+
+// No handle is held on Windows: the earlier file is compared by its index and size as they are.
+Handle hold(const std::string&) {
+  return no_handle;
+}
+
+Entry entry_of(Handle) {
+  return {};
 }
 
 Earlier earlier_file(const std::string& name) {
@@ -90,6 +116,10 @@ Earlier earlier_file(const std::string& name) {
 }
 
 void take_over(Handle, const Earlier&) {}
+
+Earlier own_attributes(Handle) {
+  return {};  // a new file takes its owner and access from the folder
+}
 
 bool identity(Handle handle, Identity& out) {
   BY_HANDLE_FILE_INFORMATION info;
@@ -162,16 +192,20 @@ bool replace(const std::string& from, const std::string& to) {
                      MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
-// Without MOVEFILE_REPLACE_EXISTING the move fails, in one step, when the name is taken.
-bool rename_new(const std::string& from, const std::string& to, bool& taken) {
-  const bool moved = MoveFileExW(win32::wide(from).c_str(), win32::wide(to).c_str(), 0) != 0;
-  const DWORD error = GetLastError();
-  taken = !moved && (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS);
-  return moved;
+// Windows has no call that swaps two files in one step: the earlier file is moved aside instead.
+Move exchange(const Place&, const Place&) noexcept {
+  return Move::unsupported;
 }
 
-void remove(const std::string& name) {
-  DeleteFileW(win32::wide(name).c_str());
+Move rename_new(const std::string& from, const std::string& to) {
+  return rename_new_at(place_of(from), place_of(to));
+}
+
+bool remove(const std::string& name) {
+  const std::wstring wide = win32::wide(name);
+  if (DeleteFileW(wide.c_str())) return true;
+  const DWORD error = GetLastError();
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
 // The system takes every path whole (the wide calls with their own limit): no folder is opened.
@@ -180,6 +214,40 @@ Place place_of(const std::string& path) {
 }
 
 void release_place(Handle) noexcept {}
+
+Entry entry_at(const Place& place) noexcept {
+  const WidePath path(place.name);
+  if (!path.valid) {
+    Entry unknown;
+    unknown.present = true;  // something there that cannot be seen
+    return unknown;
+  }
+  return entry_of_wide(path.text);
+}
+
+bool remove_at(const Place& place) noexcept {
+  const WidePath path(place.name);
+  if (!path.valid) return false;
+  if (DeleteFileW(path.text)) return true;
+  const DWORD error = GetLastError();
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+bool replace_at(const Place& from, const Place& to) noexcept {
+  const WidePath old_path(from.name), new_path(to.name);
+  return old_path.valid && new_path.valid &&
+         MoveFileExW(old_path.text, new_path.text, MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+// Without MOVEFILE_REPLACE_EXISTING the move fails, in one step, when the name is taken.
+Move rename_new_at(const Place& from, const Place& to) noexcept {
+  const WidePath old_path(from.name), new_path(to.name);
+  if (!old_path.valid || !new_path.valid) return Move::failed;
+  if (MoveFileExW(old_path.text, new_path.text, 0)) return Move::done;
+  const DWORD error = GetLastError();
+  if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return Move::taken;
+  return error == ERROR_FILE_NOT_FOUND ? Move::missing : Move::failed;
+}
 
 void close_and_remove(Handle handle, Handle, const char* path) noexcept {
   if (handle != no_handle) CloseHandle(native(handle));

@@ -62,15 +62,19 @@ const std::vector<Refused>& refused_files() {
   static const std::vector<Refused> refused = [] {
     const Bytes capture = testing_support::build(testing_support::capture_cases()[0]).file_bytes();
     return std::vector<Refused>{
-        {"empty", {}, "not a Glimmet .GLT file"},
-        {"QZ alone", {'Q', 'Z'}, "not a Glimmet .GLT file"},
-        {"header alone", cut(capture, 4), "truncated"},
-        {"inside the register block", cut(capture, 64), "truncated"},
-        {"newer version", with_header(capture, "QZ\1\1"), "newer version of Glimmet"},
-        {"text", {'Q', 'Z', ' ', 'n', 'o', 't', 'e', 's', '\n'}, "newer version of Glimmet"},
-        {"PNG signature", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}, "not a Glimmet .GLT file"},
-        {"chain 4 alone", fixture::CaptureImage(0x08, 40).file_bytes(), "not (yet) supported"},
-        {"line width 0", fixture::CaptureImage(0x0E, 0).file_bytes(), "line width is 0"},
+        {"empty", {}, "not a Glimmet .GLT file", false},
+        {"QZ alone", {'Q', 'Z'}, "not a Glimmet .GLT file", false},
+        {"header alone", cut(capture, 4), "truncated", false},
+        {"inside the register block", cut(capture, 64), "truncated", false},
+        {"newer version", with_header(capture, "QZ\1\1"), "newer version of Glimmet", true},
+        {"text", {'Q', 'Z', ' ', 'n', 'o', 't', 'e', 's', '\n'}, "newer version of Glimmet", true},
+        {"PNG signature",
+         {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'},
+         "not a Glimmet .GLT file",
+         false},
+        {"chain 4 alone", fixture::CaptureImage(0x08, 40).file_bytes(), "not (yet) supported",
+         true},
+        {"line width 0", fixture::CaptureImage(0x0E, 0).file_bytes(), "line width is 0", false},
     };
   }();
   return refused;

@@ -24,6 +24,7 @@ struct Refused {
   std::string label;
   Bytes bytes;
   std::string reason;  // words the refusal must hold
+  bool unknown_type;   // a capture of a kind not shown (newer, another layout), not a corrupt file
 };
 const std::vector<Refused>& refused_files();
 

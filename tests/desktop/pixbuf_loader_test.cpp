@@ -1,11 +1,19 @@
 // The GdkPixbuf loader as GdkPixbuf's users reach it, through a private loader cache and MIME
 // database (GDK_PIXBUF_MODULE_FILE, XDG_DATA_HOME, set by the test run): each capture loaded six
 // ways shows glt2png's pixels, and every file it cannot show is a clean GError.
+// The backend's view of a format, to read the signature GdkPixbuf took from the loader cache.
+#define GDK_PIXBUF_ENABLE_BACKEND
+#include <gdk-pixbuf/gdk-pixbuf-io.h>
+#undef GDK_PIXBUF_ENABLE_BACKEND
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
+#include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "tests/desktop/desktop_cases.hpp"
 #include "tests/support/temp_folder.hpp"
@@ -29,11 +37,12 @@ struct Loaded {
   Pixbuf pixbuf;
   std::string error;  // empty when loaded
   GQuark domain = 0;
+  int code = -1;
 };
 
 Loaded loaded(GdkPixbuf* pixbuf, GError* error) {
   Loaded result{Pixbuf(pixbuf), error != nullptr ? error->message : "", 0};
-  if (error != nullptr) result.domain = error->domain;
+  if (error != nullptr) result.domain = error->domain, result.code = error->code;
   if (pixbuf == nullptr && error == nullptr) result.error = "no picture and no error";
   g_clear_error(&error);
   return result;
@@ -129,7 +138,8 @@ TEST(PixbufLoader, GivesTheFileInfoFromTheRegisterBlock) {
   }
 }
 
-// Whole or a byte at a time, the loader's refusal is a GdkPixbuf error with the programs' reason.
+// Whole or a byte at a time, the loader's refusal is a GdkPixbuf error with the programs' reason:
+// an unknown type for a capture it cannot show (newer, another layout), else a corrupt image.
 TEST(PixbufLoader, RefusesEveryBadFileWithAnError) {
   for (const Refused& refused : refused_files()) {
     SCOPED_TRACE(refused.label);
@@ -137,8 +147,144 @@ TEST(PixbufLoader, RefusesEveryBadFileWithAnError) {
       const Loaded load = load_in_steps(refused.bytes, step, "glt");
       EXPECT_FALSE(load.pixbuf);
       EXPECT_EQ(load.domain, GDK_PIXBUF_ERROR) << load.error;
+      EXPECT_EQ(load.code, refused.unknown_type ? GDK_PIXBUF_ERROR_UNKNOWN_TYPE
+                                                : GDK_PIXBUF_ERROR_CORRUPT_IMAGE)
+          << load.error;
       EXPECT_NE(load.error.find(refused.reason), std::string::npos) << load.error;
     }
+  }
+}
+
+const Bytes& sample_sunset() {
+  for (const Shown& shown : shown_captures()) {
+    if (shown.label == "sample SUNSET") return shown.capture;
+  }
+  throw std::logic_error("no sample SUNSET");
+}
+
+// What a loader's user sees of one load: its signals, the picture, and whether the picture is
+// freed once the loader and the user let go of it.
+struct Watched {
+  int prepared = 0;
+  std::vector<std::uint8_t> updated;  // per pixel, how many area-updated signals covered it
+  int width = 0, height = 0;
+  bool picture = false;
+  bool freed = false;
+};
+
+void on_prepared(GdkPixbufLoader* loader, gpointer data) {
+  auto& watched = *static_cast<Watched*>(data);
+  ++watched.prepared;
+  GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
+  watched.width = gdk_pixbuf_get_width(pixbuf);
+  watched.height = gdk_pixbuf_get_height(pixbuf);
+  watched.updated.assign(std::size_t(watched.width) * watched.height, 0);
+}
+
+void on_updated(GdkPixbufLoader*, int x, int y, int width, int height, gpointer data) {
+  auto& watched = *static_cast<Watched*>(data);
+  for (int row = std::max(y, 0); row < std::min(y + height, watched.height); ++row) {
+    for (int column = std::max(x, 0); column < std::min(x + width, watched.width); ++column)
+      ++watched.updated[std::size_t(row) * watched.width + column];
+  }
+}
+
+// `size`: the size asked of the loader before the first byte, or {-1, -1} for none.
+Watched watch_load(const Bytes& bytes, std::size_t step, std::pair<int, int> size) {
+  Watched watched;
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("glt", nullptr);
+  if (size.first >= 0) gdk_pixbuf_loader_set_size(loader, size.first, size.second);
+  g_signal_connect(loader, "area-prepared", G_CALLBACK(on_prepared), &watched);
+  g_signal_connect(loader, "area-updated", G_CALLBACK(on_updated), &watched);
+  for (std::size_t at = 0; at < bytes.size(); at += step) {
+    gdk_pixbuf_loader_write(loader, bytes.data() + at, std::min(step, bytes.size() - at), nullptr);
+  }
+  gdk_pixbuf_loader_close(loader, nullptr);
+  GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
+  watched.picture = pixbuf != nullptr;
+  gpointer weak = pixbuf;
+  if (pixbuf != nullptr) g_object_add_weak_pointer(G_OBJECT(pixbuf), &weak);
+  g_object_unref(loader);
+  watched.freed = weak == nullptr;
+  if (weak != nullptr) g_object_remove_weak_pointer(G_OBJECT(weak), &weak);
+  return watched;
+}
+
+// One area-prepared, the whole picture updated exactly once, the picture freed with its loader.
+TEST(PixbufLoader, PreparesOnceUpdatesTheWholePictureAndFreesIt) {
+  const Bytes& sunset = sample_sunset();
+  for (const std::size_t step : {1ul, 4096ul, 262977ul}) {
+    SCOPED_TRACE(std::to_string(step) + "-byte writes");
+    const Watched watched = watch_load(sunset, step, {-1, -1});
+    EXPECT_EQ(watched.prepared, 1);
+    EXPECT_EQ(watched.width, 320);
+    EXPECT_EQ(watched.height, 204);
+    EXPECT_TRUE(std::all_of(watched.updated.begin(), watched.updated.end(), [](std::uint8_t times) {
+      return times == 1;
+    })) << "some pixel not updated once";
+    EXPECT_TRUE(watched.picture);
+    EXPECT_TRUE(watched.freed) << "the picture outlives its loader";
+  }
+}
+
+// A size of 0 either way asks for no picture at all (what gdk_pixbuf_get_file_info asks).
+TEST(PixbufLoader, MakesNoPictureWhenASizeIsZero) {
+  const Bytes& sunset = sample_sunset();
+  for (const auto& size : {std::pair{0, 5}, std::pair{5, 0}, std::pair{0, 0}}) {
+    SCOPED_TRACE(std::to_string(size.first) + "x" + std::to_string(size.second));
+    const Watched watched = watch_load(sunset, 65536, size);
+    EXPECT_EQ(watched.prepared, 0);
+    EXPECT_FALSE(watched.picture);
+  }
+  EXPECT_TRUE(watch_load(sunset, 65536, {5, 5}).picture) << "a size of 5x5 is a picture";
+}
+
+// Whether a pattern of the GdkPixbuf signature matches `header`: in the mask, ' ' the byte
+// itself, '!' any other, 'z' zero, 'n' not zero, '*' any; a leading '*' unanchors the prefix.
+bool pattern_matches(const GdkPixbufModulePattern& pattern, const Bytes& header) {
+  const char* mask = pattern.mask;
+  bool anchored = true;
+  if (mask != nullptr && *mask == '*') anchored = false, ++mask;
+  const std::size_t length = std::strlen(pattern.prefix);
+  for (std::size_t start = 0; start + length <= header.size(); ++start) {
+    bool all = true;
+    for (std::size_t i = 0; i < length && all; ++i) {
+      const char m = mask != nullptr && i < std::strlen(mask) ? mask[i] : ' ';
+      const auto byte = header[start + i], wanted = std::uint8_t(pattern.prefix[i]);
+      all = m == '*' || (m == ' ' && byte == wanted) || (m == '!' && byte != wanted) ||
+            (m == 'z' && byte == 0) || (m == 'n' && byte != 0);
+    }
+    if (all) return true;
+    if (anchored) break;
+  }
+  return false;
+}
+
+// The signature GdkPixbuf holds for the loader takes "QZ" and the versions the converters accept,
+// 0 to 1.0 (0x0000 to 0x0100, little-endian), and nothing newer.
+TEST(PixbufLoader, ItsSignatureTakesTheVersionsTheConvertersAccept) {
+  GdkPixbufFormat* glt = nullptr;
+  GSList* formats = gdk_pixbuf_get_formats();
+  for (GSList* item = formats; item != nullptr; item = item->next) {
+    auto* format = static_cast<GdkPixbufFormat*>(item->data);
+    if (std::string(format->name) == "glt") glt = format;
+  }
+  g_slist_free(formats);
+  ASSERT_NE(glt, nullptr);
+  const struct {
+    Bytes header;
+    bool taken;
+  } headers[] = {
+      {{'Q', 'Z', 0, 0}, true},     {{'Q', 'Z', 0xFF, 0}, true},  {{'Q', 'Z', 0, 1}, true},
+      {{'Q', 'Z', 1, 1}, false},    {{'Q', 'Z', 0xFF, 1}, false}, {{'Q', 'Z', 0, 2}, false},
+      {{'Q', 'Z', 0, 0xFF}, false}, {{'Q', 'X', 0, 0}, false},    {{'q', 'z', 0, 0}, false},
+  };
+  for (const auto& h : headers) {
+    bool taken = false;
+    for (GdkPixbufModulePattern* p = glt->signature; p->prefix != nullptr; ++p)
+      taken = taken || (p->relevance > 0 && pattern_matches(*p, h.header));
+    EXPECT_EQ(taken, h.taken) << int(h.header[1]) << " " << int(h.header[2]) << " "
+                              << int(h.header[3]);
   }
 }
 

@@ -46,6 +46,9 @@ TEST(QtPlugin, ShowsGlt2pngsPixelsByContentWhateverTheName) {
       EXPECT_EQ(unsigned(image.width()), shown.expected.width) << name;
       EXPECT_EQ(unsigned(image.height()), shown.expected.height) << name;
       EXPECT_TRUE(rgb_of(image) == shown.expected.rgb) << name << ": other pixels than glt2png's";
+      // Read as another format by the caller's choice, a capture is no picture of that format.
+      QImageReader as_png(QString::fromStdString(folder / name), "png");
+      EXPECT_TRUE(as_png.read().isNull()) << name << " read as a PNG";
     }
   }
 }

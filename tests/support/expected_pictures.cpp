@@ -19,16 +19,6 @@ void put(Bytes& out, std::uint32_t value, unsigned size) {
   for (unsigned i = 0; i < size; ++i) out.push_back(std::uint8_t(value >> 8 * i));
 }
 
-unsigned highest_index(const fixture::CaptureImage& image) {
-  const Bytes indices = indices_of(image);
-  return *std::max_element(indices.begin(), indices.end());
-}
-
-unsigned expected_depth(const fixture::CaptureImage& image) {
-  const unsigned highest = highest_index(image);
-  return highest < 2 ? 1 : highest < 4 ? 2 : highest < 16 ? 4 : 8;
-}
-
 // The capture's colours up to the highest index used, entry i for index i.
 Bytes expected_palette(const fixture::CaptureImage& image) {
   Bytes palette;
@@ -38,6 +28,16 @@ Bytes expected_palette(const fixture::CaptureImage& image) {
 }
 
 }  // namespace
+
+unsigned highest_index(const fixture::CaptureImage& image) {
+  const Bytes indices = indices_of(image);
+  return *std::max_element(indices.begin(), indices.end());
+}
+
+unsigned expected_depth(const fixture::CaptureImage& image) {
+  const unsigned highest = highest_index(image);
+  return highest < 2 ? 1 : highest < 4 ? 2 : highest < 16 ? 4 : 8;
+}
 
 Bytes expected_gif(const fixture::CaptureImage& image) {
   std::array<std::uint8_t, 768> table;

@@ -11,6 +11,10 @@
 
 namespace testing_support {
 
+// The highest colour index the picture uses, and the fewest of 1, 2, 4 and 8 bits that hold it.
+unsigned highest_index(const fixture::CaptureImage& image);
+unsigned expected_depth(const fixture::CaptureImage& image);
+
 std::vector<std::uint8_t> expected_gif(const fixture::CaptureImage& image);
 std::vector<std::uint8_t> expected_bmp(const fixture::CaptureImage& image);
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,11 +13,20 @@
 
 namespace fuzzing {
 
+// A fresh folder in memory where /dev/shm takes one (the harnesses write a file per input), else
+// in the temporary folder: a build chroot may have a /dev/shm that only root can write.
 Workspace::Workspace() {
-  const char* base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
-  std::string pattern = std::string(base) + "/glt-fuzz-XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-  folder_ = pattern;
+  std::error_code no_temp;
+  const std::filesystem::path temp = std::filesystem::temp_directory_path(no_temp);
+  for (const std::string& base : {std::string("/dev/shm"), no_temp ? "/tmp" : temp.string()}) {
+    std::string pattern = base + "/glt-fuzz-XXXXXX";
+    if (::mkdtemp(pattern.data()) != nullptr) {
+      folder_ = pattern;
+      return;
+    }
+  }
+  std::fprintf(stderr, "no folder for the fuzz workspace in /dev/shm or %s\n", temp.c_str());
+  std::abort();
 }
 
 void Workspace::write(const std::string& name, const std::uint8_t* data, std::size_t size) const {

@@ -14,6 +14,7 @@ namespace testing_support {
 struct RunOptions {
   std::vector<std::pair<std::string, std::string>> environment;  // added to the test's own
   long file_size_limit = -1;                                     // RLIMIT_FSIZE in bytes; -1: none
+  long open_files_limit = -1;  // RLIMIT_NOFILE (POSIX only); -1: the test's own
   // When the tests run as root, the program runs as user 65534, from a copy that user may reach.
   bool as_nobody = false;
   // The same for this user, with these groups beside its own.
@@ -53,6 +54,7 @@ struct RunResult {
   std::string out;             // standard output, byte for byte
   std::string err;             // standard error, byte for byte
   bool break_refused = false;  // Windows: the console would not pass Ctrl+Break on
+  long peak_memory_kb = 0;     // the most memory the program held at once (POSIX); 0: unknown
 };
 
 RunResult run_program(const std::string& program, const std::vector<std::string>& arguments,

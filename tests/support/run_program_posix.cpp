@@ -60,6 +60,11 @@ bool change_folder(const std::string& folder) {
                        static_cast<rlim_t>(options.file_size_limit)};
     ::setrlimit(RLIMIT_FSIZE, &limit);
   }
+  if (options.open_files_limit >= 0) {
+    const rlimit limit{static_cast<rlim_t>(options.open_files_limit),
+                       static_cast<rlim_t>(options.open_files_limit)};
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+  }
   const rlimit no_core{0, 0};  // SIGQUIT's default action would leave a core file in the folder
   ::setrlimit(RLIMIT_CORE, &no_core);
   if (options.ignored_signal != 0) ::signal(options.ignored_signal, SIG_IGN);
@@ -211,7 +216,9 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
   if (watch >= 0) ::close(watch);
   if (feeder.joinable()) feeder.join();
   int status = 0;
-  ::waitpid(child, &status, 0);
+  struct rusage usage {};
+  ::wait4(child, &status, 0, &usage);
+  result.peak_memory_kb = usage.ru_maxrss;  // kilobytes on Linux
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   if (result.status != 0 && result.status != 203 && result.signal == 0) {

@@ -271,6 +271,11 @@ class Page:
                                 "height": size["height"], "scale": 1})
         return base64.b64decode(self.send("Page.captureScreenshot", params)["data"])
 
+    def wait_for_worker(self, timeout=60):
+        """Until the page's worker is attached and its setup evaluated: a worker may start after
+        the page's load, and an expression meant for it must not go to no worker at all."""
+        self.browser.wait(lambda: self.workers, timeout, "the page's worker")
+
     def evaluate_in_workers(self, expression):
         """The value of an expression in each worker of the page."""
         values = []

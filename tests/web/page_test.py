@@ -22,8 +22,17 @@ test serves the page on 127.0.0.1 itself and checks:
     critical violation; the page opens and converts again with no network;
   - a chosen and a dropped folder of three levels: the captures by their paths, the others left
     out, the status; the zips of PNGs and of all three formats pass `unzip -t` and hold the
-    programs' pictures under their paths; Clear gives everything back;
-  - a file removed after its choice, and a folder, get the programs' "Could'nt open" line;
+    programs' pictures under their paths (a name met again, in any case, as "name (2)"); Clear
+    gives everything back;
+  - a folder of names a zip cannot keep as they are ("..\\", "a:b", "CON", a line break, names
+    equal case-folded, UTF-8): unzip -Z1, bsdtar -tf and zipfile read the same entries, made on
+    Unix, and unpacking puts them all inside a fresh folder; headings, links, labels and the
+    zip's line show control and format characters as ?; the page's case folding is Unicode's;
+  - a file removed after its choice, and a folder, get the programs' "Could'nt open" line, as
+    does a dropped folder's file removed before it is read;
+  - the very file chosen again after it was rewritten converts anew; Clear while 1000 files are
+    being added ends the adding and drops their conversions; without its WebAssembly module the
+    page refuses a file and says why;
   - 100 000 conversions in the worker leave its memory as it was after 1000;
   - the worker reads no more than a capture's 262977 bytes of a longer file;
   - neither the page nor its worker asks for anything outside the page's origin;
@@ -60,6 +69,14 @@ REORDERED = "x\u202eFIG.GLT"  # RIGHT-TO-LEFT OVERRIDE in the name
 FILES, FOLDER = "#captures-input", "#folder-input"
 PROGRAMS = ("glt2gif", "glt2bmp", "glt2png")
 failures = []
+
+
+def shown_name(name):
+    """A name as the programs show it: control characters, and the format characters that
+    reorder or hide text, as "?"."""
+    hiding = {0x061C, 0x200E, 0x200F, *range(0x202A, 0x202F), *range(0x2066, 0x206A)}
+    return "".join("?" if ord(c) < 0x20 or 0x7F <= ord(c) <= 0x9F or ord(c) in hiding else c
+                   for c in name)
 
 
 def check(condition, what):
@@ -172,7 +189,7 @@ ENTRIES = """(async () => {
       }
       for (const program of section.dataset.program.split(" ")) {
         programs[program] = {
-          lines: section.querySelector("pre").innerText.split("\\n").filter((line) => line !== ""),
+          lines: section.querySelector("pre").textContent.split("\\n"),
           pictures, milliseconds: Number(section.dataset.milliseconds) };
       }
     }
@@ -250,7 +267,7 @@ def compare_with_programs(entry, capture, build, with_bytes=True, name=None):
         image = entry["image"]
         check(image is not None and image["width"] == width and image["height"] == height
               and image["role"] == "img", f"{name}: picture shown {image}")
-        check(image is not None and name in image["alt"] and f"{width} × {height}" in image["alt"],
+        check(image is not None and shown_name(name) in image["alt"] and f"{width} × {height}" in image["alt"],
               f"{name}: text alternative {image and image['alt']!r}")
         check(entry["caption"] is not None and f"{width} × {height}, {layout}" in entry["caption"],
               f"{name}: caption {entry['caption']!r}")
@@ -299,6 +316,11 @@ def odd_files_page(browser, url, files, build, work):
             check(not any("\u202e" in line for line in result["lines"])
                   and any("x?FIG.GLT" in line for line in result["lines"]),
                   f"{program}: the override shown as ?, not {result['lines']}")
+        entry = shown[REORDERED]
+        check("\u202e" not in entry["text"] and entry["text"].startswith("x?FIG.GLT")
+              and "Download x?FIG.GIF" in entry["text"], f"the override in the entry: {entry['text'][:200]!r}")
+        check(entry["image"] and "\u202e" not in entry["image"]["alt"] and "x?FIG.GLT" in entry["image"]["alt"],
+              f"the override in the picture's label: {entry['image']!r}")
 
     print("== a file of the same name again replaces its entry")
     again = work / "again"
@@ -417,6 +439,39 @@ def drawn_near_view(page):
               f"at the {where}: {len([c for c in far if c['width']])} of {len(far)} far pictures kept drawn")
 
 
+# createImageBitmap waits until the test lets it go, so that a picture can leave the view while
+# its bitmap is being made, as on a slow processor under fast scrolling.
+HOLD_BITMAPS = """(() => {
+  let release;
+  window.bitmapsHeld = new Promise((resolve) => { release = resolve; });
+  window.releaseBitmaps = () => release();
+  const make = window.createImageBitmap;
+  window.createImageBitmap = async (...args) => {
+    await bitmapsHeld;
+    return make(...args);
+  };
+})()"""
+
+
+def left_while_drawing(page):
+    """Pictures that leave the view while their bitmaps are made are not drawn after all."""
+    page.evaluate(HOLD_BITMAPS)
+    page.evaluate("document.querySelector('canvas').scrollIntoView()")
+    drawing = f"{CANVASES}.map((c, i) => c.drawn === 'drawing' ? i : -1).filter((i) => i >= 0)"
+    page.wait_for(f"{drawing}.length > 0")
+    started = page.evaluate(drawing)
+    page.evaluate("window.scrollTo(0, document.body.scrollHeight)")
+    page.wait_for(f"{CANVASES}.every((c, i) => !{json.dumps(started)}.includes(i) || c.screens > 3 "
+                  "&& c.drawn === 'no')")
+    page.evaluate("releaseBitmaps()")
+    page.wait_for(f"{CANVASES}.every((c) => c.drawn !== 'drawing')")
+    canvases = page.evaluate(CANVASES)
+    left = [canvases[i] for i in started]
+    check(all(c["drawn"] != "yes" and c["width"] == 0 for c in left),
+          f"{len([c for c in left if c['width']])} of {len(left)} pictures that left the view while "
+          "their bitmaps were made are drawn")
+
+
 def many_at_once(browser, url, samples, work, build):
     print("== 50 captures at once, at 360 pixels wide, while the page answers input")
     folder = work / "fifty"
@@ -458,6 +513,7 @@ def many_at_once(browser, url, samples, work, build):
     wait_all_over(page, len(files))
     status_follows_entries(page, len(files))
     drawn_near_view(page)
+    left_while_drawing(page)
     counts = page.evaluate("[...doneCounts].sort((a, b) => a - b)")
     check(len([n for n in counts if 0 < n < len(files)]) >= 3,
           f"the page showed results as they came: counts seen {counts}")
@@ -469,16 +525,22 @@ def many_at_once(browser, url, samples, work, build):
             compare_with_programs(entry, capture, build, with_bytes=False)
     width = page.evaluate("[document.documentElement.scrollWidth, window.innerWidth]")
     check(width[0] <= width[1], f"the page is wider than the window at 360: {width}")
+    wide_width, wide_height, _ = geometry_of(wide)
+    box = page.evaluate("(() => { const box = document.querySelector('[data-capture=\"WIDE.GLT\"] canvas')"
+                        ".getBoundingClientRect(); return [box.width, box.height]; })()")
+    check(box == [wide_width, wide_height],
+          f"the {wide_width}-wide picture is shown at {box}, not at its own size in its frame")
     screenshot_check(page, work / "page-360.png")
     page.close()
     return page
 
 
-# Clamps the worker's first memory to PAGES pages of 64 KB. 10 (640 KB) is room for the module's
-# stack and data and the capture placed in it, not for GLT2GIF's picture: GLT2GIF runs out of
-# memory once its compression has begun. 11 is room for GLT2GIF, not for GLT2BMP after it; 13 for
-# both, not for GLT2PNG's deflate after them, which runs out before its first row (the
-# conversions of a 320x200 capture, one after the other, reach 1 MB at most).
+# Clamps the worker's first memory to PAGES pages of 64 KB, for the sample PAGES.GLT (320x819).
+# 10 (640 KB) is room for the module's stack and data and the capture placed in it, not for
+# GLT2GIF's string table and picture: GLT2GIF runs out of memory once its compression has begun.
+# 13 is room for GLT2GIF, not for GLT2BMP's 262 KB picture after it; 17 for both, not for
+# GLT2PNG's rows and deflate after them, which run out before its first row. Each conversion
+# gives its memory back before the next begins.
 CLAMP_FIRST_MEMORY = """(() => {
   const Memory = WebAssembly.Memory;
   let first = true;
@@ -491,8 +553,8 @@ CLAMP_FIRST_MEMORY = """(() => {
 
 OUT_OF_MEMORY_CASES = [  # (pages, the program that runs out of memory, its last line)
     (10, "GLT2GIF", "Compressing : Out of memory: the conversion stops here."),
-    (11, "GLT2BMP", "Out of memory: the conversion stops here."),
-    (13, "GLT2PNG", "Out of memory: the conversion stops here."),
+    (13, "GLT2BMP", "Out of memory: the conversion stops here."),
+    (17, "GLT2PNG", "Out of memory: the conversion stops here."),
 ]
 
 
@@ -503,8 +565,8 @@ def out_of_memory(browser, url, samples, work, build):
         folder = work / f"memory-{failing}"
         folder.mkdir()
         first, second = folder / "FIRST.GLT", folder / "SECOND.GLT"
-        shutil.copyfile(samples / "SUNSET.GLT", first)
-        shutil.copyfile(samples / "SUNSET.GLT", second)
+        shutil.copyfile(samples / "PAGES.GLT", first)
+        shutil.copyfile(samples / "PAGES.GLT", second)
         page = Page(browser, worker_setup=CLAMP_FIRST_MEMORY.replace("PAGES", str(memory_pages)))
         page.open(url)
         page.choose_files(FILES, [first])
@@ -543,6 +605,7 @@ def collection(root, samples):
         "COLL/GAMES/A.GIF": sunset,  # glt2gif refuses it: the entry is refused
         "COLL/GAMES/zero.glt": capture_bytes(0x0E, 0, bytes(262144)),  # one reason, three "to" lines
         "COLL/GAMES/BAD.GLT": b"Not a capture, named as one.\n",  # one reason, no "to" line
+        "COLL/GAMES/bad.glt": b"Nor this, named in lower case.\n",  # taken by its name all the same
         "COLL/GAMES/DOOM/UNSUP.GLT": capture_bytes(0x08, 40, bytes(262144)),  # each its own words
     }
     left_out = {"COLL/notes.txt": b"Shots of 1994.\n", "COLL/GAMES/DOOM/cover.jpg": b"\xff\xd8\xff\xe0",
@@ -554,7 +617,9 @@ def collection(root, samples):
 
 
 def check_collection(page, root, paths, converted, build, how):
-    wait_all_over(page, len(paths))
+    # What was chosen or dropped is said in the task that lists its first files.
+    page.wait_for("document.getElementById('chosen').textContent !== ''")
+    wait_all_over(page, page.evaluate("document.querySelectorAll('[data-capture]').length"))
     shown = entries(page, with_bytes=False)
     check(list(shown) == paths, f"{how}: entries {list(shown)} instead of {paths}")
     status = page.evaluate("document.getElementById('status').textContent")
@@ -588,31 +653,189 @@ def download_all(page, formats):
     return page.evaluate(ZIP_OF_PAGE)
 
 
+def simple_case_folding():
+    """Unicode's simple case folding (status C and S) from the Unicode data's own table."""
+    folding = {}
+    with open("/usr/share/unicode/CaseFolding.txt", encoding="utf-8") as table:
+        for line in table:
+            fields = [field.strip() for field in line.split("#")[0].split(";")]
+            if len(fields) >= 3 and fields[1] in ("C", "S"):
+                folding[int(fields[0], 16)] = int(fields[2], 16)
+    return folding
+
+
+FOLDING = simple_case_folding()
+
+
+def assigned_characters():
+    """The characters that the Unicode data's version has (ranges given by their first and last)."""
+    assigned, first = set(), None
+    with open("/usr/share/unicode/UnicodeData.txt", encoding="utf-8") as data:
+        for line in data:
+            code, name = line.split(";")[:2]
+            if name.endswith(", First>"):
+                first = int(code, 16)
+            elif name.endswith(", Last>"):
+                assigned.update(range(first, int(code, 16) + 1))
+            else:
+                assigned.add(int(code, 16))
+    return assigned
+
+
+def folded(name):
+    return "".join(chr(FOLDING.get(ord(c), ord(c))) for c in name)
+
+
+def numbered_apart(names):
+    """The entries of pictures by these names, in this order: a name equal to an earlier one,
+    case-folded, gets " (2)", " (3)"... before its extension."""
+    taken, entries = set(), []
+    for name in names:
+        entry, number = name, 2
+        while folded(entry) in taken:
+            stem, dot, extension = name.rpartition(".")
+            entry = f"{stem} ({number}).{extension}" if dot else f"{name} ({number})"
+            number += 1
+        taken.add(folded(entry))
+        entries.append(entry)
+    return entries
+
+
+def check_zip_entries(path, entries, work, what):
+    """The zip's entries, as unzip -Z1, bsdtar -tf and Python's zipfile read them, are exactly
+    `entries`, each marked as made on Unix and, when not ASCII, as UTF-8; unpacked by unzip and by
+    bsdtar into a fresh folder, they give exactly those files there and nothing outside it."""
+    environment = {**os.environ, "LC_ALL": "C.UTF-8"}
+    for lister in (["unzip", "-Z1"], ["bsdtar", "-tf"]):
+        listed = subprocess.run(lister + [str(path)], capture_output=True, env=environment)
+        names = listed.stdout.decode("utf-8", "replace").splitlines()
+        check(listed.returncode == 0 and sorted(names) == sorted(entries),
+              f"{what}: {' '.join(lister)} lists {names} instead of {entries}")
+    with zipfile.ZipFile(path) as archive:
+        infos = archive.infolist()
+    check(sorted(info.filename for info in infos) == sorted(entries),
+          f"{what}: zipfile reads {[info.filename for info in infos]}")
+    check(all(info.create_system == 3 for info in infos), f"{what}: an entry not made on Unix")
+    check(all(info.flag_bits & 0x800 or info.filename.isascii() for info in infos),
+          f"{what}: a name that is not ASCII without the UTF-8 flag")
+    for unpacker in (["unzip", "-q", str(path), "-d"], ["bsdtar", "-xf", str(path), "-C"]):
+        around = Path(tempfile.mkdtemp(prefix="glt-unzip-", dir=work))
+        fresh = around / "fresh"
+        fresh.mkdir()
+        subprocess.run(unpacker + [str(fresh)], capture_output=True, env=environment)
+        outside = [str(p) for p in around.rglob("*") if p != fresh and fresh not in p.parents]
+        check(not outside, f"{what}: {unpacker[0]} put {outside} outside its folder")
+        files = sorted(str(p.relative_to(fresh)) for p in fresh.rglob("*") if p.is_file())
+        check(files == sorted(entries), f"{what}: {unpacker[0]} unpacked {files}")
+        shutil.rmtree(around)
+
+
 def check_zip(made, root, paths, formats, build, work, what):
     """The zip passes `unzip -t`, and holds exactly the pictures of the converted captures in
-    these formats, under their paths, each equal byte for byte to the program's."""
+    these formats, under their paths, each equal byte for byte to the program's; a picture whose
+    name an earlier one has, in any case, is in as "name (2)", and the zip's line says so."""
     path = work / f"{what}.zip"
     path.write_bytes(base64.b64decode(made["base64"]))
     test = subprocess.run(["unzip", "-t", str(path)], capture_output=True, text=True)
     check(test.returncode == 0 and "No errors detected" in test.stdout,
           f"{what}: unzip -t: {test.stdout[-300:]} {test.stderr[-300:]}")
-    expected, left = {}, []
+    pictures = []
     for capture in paths:
         results = native(build, str(root / capture), capture)
         if all(result["pictures"] for result in results.values()):
             for program in PROGRAMS:
                 if program[-3:].upper() in formats:
-                    for name, data in results[program.upper()]["pictures"].items():
-                        if name in expected:
-                            left.append(name)
-                        else:
-                            expected[name] = data
-    check(all(name in made["text"] for name in left), f"{what}: {left} left out unsaid: {made['text']!r}")
+                    pictures.extend(results[program.upper()]["pictures"].items())
+    expected = {}
+    for (name, data), entry in zip(pictures, numbered_apart([name for name, _ in pictures])):
+        expected[entry] = data
+        if entry != name:
+            check(f"{name} as {entry}" in made["text"], f"{what}: {entry} unsaid: {made['text']!r}")
     with zipfile.ZipFile(path) as archive:
         members = {info.filename: archive.read(info) for info in archive.infolist()}
     check(sorted(members) == sorted(expected), f"{what}: members {sorted(members)} instead of {sorted(expected)}")
     for name, data in expected.items():
         check(members.get(name) == data, f"{what}: {name} differs from the program's picture")
+    check_zip_entries(path, list(expected), work, what)
+
+
+# Names that a zip must not keep as they are, each with the entry its PNG gets in the page's zip:
+# no part that climbs out, "\" a character and not a separator, no character or name that Windows
+# cannot hold, names equal case-folded told apart, UTF-8 names as they are.
+ODD_NAMES = [
+    ("COLL/..\\..\\evil.GLT", "COLL/evil.PNG"),  # Chromium gives "\\" in a folder as "/"
+    ("COLL/CASE.GLT", "COLL/CASE.PNG"),
+    ("COLL/CON.GLT", "COLL/CON_.PNG"),
+    ("COLL/DUP.GLT", "COLL/DUP.PNG"),
+    ("COLL/X\u202eFIG.GLT", "COLL/X\u202eFIG.PNG"),
+    ("COLL/a:b.GLT", "COLL/a_b.PNG"),
+    ("COLL/a_b.GLT", "COLL/a_b (2).PNG"),
+    ("COLL/ca\u017fe.GLT", "COLL/ca\u017fe (2).PNG"),  # LATIN SMALL LETTER LONG S folds to s
+    ("COLL/dup.GLT", "COLL/dup (2).PNG"),
+    ("COLL/line\nbreak.GLT", "COLL/line_break.PNG"),
+    ("COLL/my shots/d\u00e9j\u00e0 vu/\u00e9cran \u00e9.GLT", "COLL/my shots/d\u00e9j\u00e0 vu/\u00e9cran \u00e9.PNG"),
+    ("COLL/nul.x.GLT", "COLL/nul_.x.PNG"),
+    ("COLL/x\u202eFIG.GLT", "COLL/x\u202eFIG (2).PNG"),
+]
+
+
+def odd_names_zip(browser, url, samples, work, build):
+    print("== names a zip cannot keep as they are: each entry inside its folder, unpacked alike")
+    root = work / "odd-names"
+    text = (samples / "TEXT.GLT").read_bytes()
+    for path, _ in ODD_NAMES:
+        (root / path).parent.mkdir(parents=True, exist_ok=True)
+        (root / path).write_bytes(text)
+    page = Page(browser)
+    page.open(url)
+    page.choose_files(FOLDER, [root / "COLL"])
+    paths = [path.replace("\\", "/") for path, _ in ODD_NAMES]
+    wait_all_over(page, len(paths))
+    lone = work / "odd-lone"
+    lone.mkdir()
+    (lone / "..\\..\\evil.GLT").write_bytes(text)  # a lone file's name keeps its "\\"
+    page.choose_files(FILES, [lone / "..\\..\\evil.GLT"])
+    paths.append("..\\..\\evil.GLT")
+    wait_all_over(page, len(paths))
+    shown = entries(page, with_bytes=False)
+    check(sorted(shown) == sorted(paths), f"odd names: entries {sorted(shown)}")
+    for path in paths:
+        entry = shown.get(path)
+        if entry is None:
+            continue
+        visible = shown_name(path)
+        check("\u202e" not in entry["text"] and entry["text"].startswith(visible),
+              f"{path!r}: shown as {entry['text'][:80]!r}")
+        check(entry["image"] and visible in entry["image"]["alt"] and "\u202e" not in entry["image"]["alt"],
+              f"{path!r}: text alternative {entry['image'] and entry['image']['alt']!r}")
+    made = download_all(page, ["PNG"])
+    zip_path = work / "odd-names.zip"
+    zip_path.write_bytes(base64.b64decode(made["base64"]))
+    check_zip_entries(zip_path, [entry for _, entry in ODD_NAMES] + [".._.._evil.PNG"], work,
+                      "odd names")
+    check("\u202e" not in made["text"] and "COLL/x?FIG.PNG as COLL/x?FIG (2).PNG" in made["text"]
+          and "COLL/dup.PNG as COLL/dup (2).PNG" in made["text"], f"the zip's line: {made['text']!r}")
+    with zipfile.ZipFile(zip_path) as archive:
+        members = {info.filename: archive.read(info) for info in archive.infolist()}
+    picture = native(build, str(samples / "TEXT.GLT"))["GLT2PNG"]["pictures"]["TEXT.PNG"]
+    check(all(data == picture for data in members.values()), "odd names: a picture differs")
+
+    print("== the page's case folding is Unicode's simple case folding")
+    ours = dict(page.evaluate("""(() => {
+      const changed = [];
+      for (let c = 0; c < 0x20000; ++c) {
+        if (c >= 0xd800 && c < 0xe000) continue;
+        const folded = foldedName(String.fromCodePoint(c));
+        if (folded !== String.fromCodePoint(c)) changed.push([c, folded.codePointAt(0)]);
+      }
+      return changed;
+    })()"""))
+    known = assigned_characters()  # the browser may know newer letters
+    merged = [c for c, f in ours.items() if c in known and FOLDING.get(f, f) != FOLDING.get(c, c)]
+    apart = [c for c, f in FOLDING.items() if c < 0x20000 and ours.get(c, c) != ours.get(f, f)]
+    check(not merged and not apart, f"case folding: merges {merged[:10]}, keeps apart {apart[:10]}")
+    page.close()
+    return page
 
 
 def chosen_folder(browser, url, samples, work, build):
@@ -650,6 +873,8 @@ def chosen_folder(browser, url, samples, work, build):
     wait_all_over(page, 1)
     check(page.evaluate("document.getElementById('status').textContent") == "1 capture: 1 converted, 0 refused.",
           "the page converts again after Clear")
+    lone = download_all(page, ["PNG"])
+    check(lone["name"] == "captures.zip", f"the zip of a lone file's pictures is named {lone['name']}")
     page.close()
     return page
 
@@ -690,6 +915,7 @@ def unreadable_files(browser, url, samples, work, build):
     shutil.copyfile(samples / "SUNSET.GLT", folder / "KEPT.GLT")
     page = Page(browser, worker_setup=HOLD_READS)
     page.open(url)
+    page.wait_for_worker()  # else the reads could be let go before the worker holds them
     page.choose_files(FILES, [folder / "GONE.GLT", folder / "FOLDER.GLT", folder / "KEPT.GLT"])
     page.wait_for("document.querySelectorAll('[data-capture]').length === 3")
     (folder / "GONE.GLT").unlink()
@@ -704,6 +930,158 @@ def unreadable_files(browser, url, samples, work, build):
               and "Error" not in entry.get("text", "Error"),
               f"{name}: {entry.get('state')}, {lines}, {entry.get('text')!r}")
     compare_with_programs(shown["KEPT.GLT"], folder / "KEPT.GLT", build, with_bytes=False)
+    page.close()
+    return page
+
+
+# The worker counts the results it sends to the page.
+COUNT_RESULTS = """(() => {
+  self.resultsSent = 0;
+  const send = self.postMessage;
+  self.postMessage = function (...args) {
+    resultsSent += 1;
+    return send.apply(self, args);
+  };
+})()"""
+
+
+def clear_while_adding(browser, url, samples, work, build):
+    print("== Clear while 1000 files are being added: the adding ends, the conversions queued "
+          "are dropped, the next file converts at once")
+    folder = work / "cleared-while-adding"
+    folder.mkdir()
+    files = [folder / f"C{i:04}.GLT" for i in range(1000)]
+    for file in files:
+        os.link(samples / "SUNSET.GLT", file)
+    page = Page(browser, worker_setup=HOLD_READS + ";" + COUNT_RESULTS)
+    page.open(url)
+    page.wait_for_worker()
+    page.choose_files(FILES, files)
+    page.wait_for("document.querySelectorAll('[data-capture]').length >= 50", interval=0.005)
+    page.evaluate("document.getElementById('clear').click()")
+    page.choose_files(FILES, [samples / "TEXT.GLT"])
+    page.wait_for("document.querySelector('[data-capture=\"TEXT.GLT\"]') !== null")
+    page.evaluate_in_workers("releaseReads()")
+    page.wait_for("document.querySelector('[data-capture=\"TEXT.GLT\"]').dataset.state === 'done'")
+    listed = page.evaluate("[...document.querySelectorAll('[data-capture]')].map((e) => e.dataset.capture)")
+    check(listed == ["TEXT.GLT"], f"after Clear while adding: {len(listed)} entries, {listed[:3]}...")
+    # The first capture was being read when Clear came; every other one of the 1000 is dropped.
+    sent = page.evaluate_in_workers("resultsSent")
+    check(sent == [2], f"the worker sent {sent} results: cleared captures were converted")
+    page.close()
+    return page
+
+
+# The worker cannot have its module.
+NO_MODULE = """(() => {
+  const fetchFirst = self.fetch;
+  self.fetch = (request, ...rest) => String(request).endsWith("converters.wasm")
+      ? Promise.resolve(new Response("", { status: 404, statusText: "Not Found" }))
+      : fetchFirst(request, ...rest);
+})()"""
+
+
+def without_module(browser, url, samples, work, build):
+    print("== without its WebAssembly module, the page refuses every file and says why")
+    page = Page(browser, worker_setup=NO_MODULE)
+    page.open(url)
+    page.choose_files(FILES, [samples / "SUNSET.GLT"])
+    wait_all_over(page, 1)
+    entry = entries(page, with_bytes=False)["SUNSET.GLT"]
+    check(entry["state"] == "refused" and (entry["mark"] or "").endswith("Refused")
+          and entry["image"] is None and "converters.wasm: 404" in entry["text"],
+          f"without the module: {entry['state']}, {entry['mark']!r}, {entry['text']!r}")
+    page.close()
+    return page
+
+
+def chosen_again(browser, url, samples, work, build):
+    print("== the very file chosen again, rewritten meanwhile, is converted anew")
+    folder = work / "chosen-again"
+    folder.mkdir()
+    shot, other = folder / "SHOT.GLT", folder / "OTHER.GLT"
+    shutil.copyfile(samples / "SUNSET.GLT", shot)
+    shutil.copyfile(samples / "PAGES.GLT", other)
+    page = Page(browser)
+    page.open(url)
+    page.choose_files(FILES, [shot])
+    wait_all_over(page, 1)
+    page.evaluate("document.querySelector('[data-capture=\"SHOT.GLT\"]').dataset.first = 'yes'")
+    shutil.copyfile(samples / "TEXT.GLT", shot)
+    page.choose_files(FILES, [shot])
+    # Another file after it: its change comes after any the same file's choice gave.
+    page.choose_files(FILES, [other])
+    wait_all_over(page, 2)
+    entry = page.evaluate("""(() => {
+      const item = document.querySelector('[data-capture="SHOT.GLT"]');
+      return { first: item.dataset.first ?? null, caption: item.querySelector("figcaption")?.innerText };
+    })()""")
+    check(entry["first"] is None and "text mode" in (entry["caption"] or ""),
+          f"the rewritten file chosen again: {entry}")
+    compare_with_programs(entries(page, with_bytes=False)["SHOT.GLT"], shot, build, with_bytes=False)
+    page.close()
+    return page
+
+
+# The page's reads of a dropped folder's files wait until the test lets them go, so that a file
+# can be removed between the drop and its reading.
+HOLD_FILE_ENTRIES = """(() => {
+  let release;
+  window.entriesHeld = new Promise((resolve) => { release = resolve; });
+  window.releaseEntries = () => release();
+  window.entryReads = 0;
+  const held = (entry) => {
+    if (entry.isDirectory) {
+      const createReader = entry.createReader;
+      entry.createReader = function () {
+        const reader = createReader.call(this);
+        const readEntries = reader.readEntries;
+        reader.readEntries = function (found, failed) {
+          readEntries.call(this, (batch) => found(batch.map(held)), failed);
+        };
+        return reader;
+      };
+    } else {
+      const file = entry.file;
+      entry.file = function (...callbacks) {
+        entryReads += 1;
+        entriesHeld.then(() => file.apply(this, callbacks));
+      };
+    }
+    return entry;
+  };
+  const asEntry = DataTransferItem.prototype.webkitGetAsEntry;
+  DataTransferItem.prototype.webkitGetAsEntry = function () {
+    const entry = asEntry.call(this);
+    return entry && held(entry);
+  };
+})()"""
+
+
+def dropped_file_removed(browser, url, samples, work, build):
+    print("== a dropped folder's file removed before it is read: Could'nt open, in the programs' words")
+    root = work / "drop-removed"
+    (root / "DROP").mkdir(parents=True)
+    shutil.copyfile(samples / "SUNSET.GLT", root / "DROP" / "GONE.GLT")
+    shutil.copyfile(samples / "SUNSET.GLT", root / "DROP" / "KEPT.GLT")
+    page = Page(browser)
+    page.open(url)
+    page.evaluate(HOLD_FILE_ENTRIES)
+    page.drop_files([root / "DROP"])
+    page.wait_for("entryReads >= 1")
+    (root / "DROP" / "GONE.GLT").unlink()
+    page.evaluate("releaseEntries()")
+    # The drop's files are all listed in the task that says how many were dropped.
+    page.wait_for("document.getElementById('chosen').textContent.endsWith(' dropped')")
+    wait_all_over(page, page.evaluate("document.querySelectorAll('[data-capture]').length"))
+    shown = entries(page, with_bytes=False)
+    entry = shown.get("DROP/GONE.GLT", {})
+    lines = [p["lines"] for p in entry.get("programs", {}).values()]
+    check(entry.get("state") == "refused" and lines == [["Could'nt open DROP/GONE.GLT"]] * 3,
+          f"DROP/GONE.GLT: {entry.get('state')}, {lines}; entries {sorted(shown)}")
+    if check("DROP/KEPT.GLT" in shown, "DROP/KEPT.GLT has no entry"):
+        compare_with_programs(shown["DROP/KEPT.GLT"], root / "DROP" / "KEPT.GLT", build,
+                              with_bytes=False, name="DROP/KEPT.GLT")
     page.close()
     return page
 
@@ -800,9 +1178,23 @@ def offline(browser, samples, work, build, page_folder):
       setTimeout(() => resolve(controlled()), 20000);
     })""")
     check(controlled, "no service worker controls the page")
+    # Every file the page and its worker asked for is kept for use offline.
+    browser.wait(lambda: any(u.endswith("/converters.wasm") for _, u in page.requests), 60,
+                 "the worker's module")
+    asked = sorted({urllib.parse.urlparse(u).path for _, u in page.requests if u.startswith(origin)})
+    kept = page.evaluate("caches.open('glt-page').then((cache) => cache.keys())"
+                         ".then((requests) => requests.map((r) => new URL(r.url).pathname))")
+    missing = [path for path in asked if path not in kept]
+    if not check(not missing, f"asked for but not kept for use offline: {missing} (kept {kept})"):
+        server.shutdown()
+        server.server_close()
+        page.close()
+        page.origin = origin
+        return page
     server.shutdown()
     server.server_close()
     page.go_offline()
+    page.send("Network.clearBrowserCache")  # only what the service worker kept is left
     page.reload()
     if not check(page.evaluate("document.querySelector('h1')?.textContent") ==
                  "VGA captures to GIF, BMP and PNG", "the page does not open offline"):
@@ -1052,7 +1444,7 @@ def main():
     url = f"{origin}/"
     browser = Browser()
     browser.send("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": str(work / "downloads")})
-    axe = Path(__file__).resolve().parent / "vendor" / "axe.min.js.gz"  # axe-core's pinned release
+    axe = Path(__file__).resolve().parent / "vendor" / "axe.js.gz"  # axe-core's pinned release
     pages = []
     try:
         odd = work / "odd"
@@ -1067,7 +1459,12 @@ def main():
             pages.append(offline(browser, samples, work, build, page_folder))
             pages.append(chosen_folder(browser, url, samples, work, build))
             pages.append(dropped_folder(browser, url, samples, work, build))
+            pages.append(odd_names_zip(browser, url, samples, work, build))
             pages.append(unreadable_files(browser, url, samples, work, build))
+            pages.append(dropped_file_removed(browser, url, samples, work, build))
+            pages.append(chosen_again(browser, url, samples, work, build))
+            pages.append(clear_while_adding(browser, url, samples, work, build))
+            pages.append(without_module(browser, url, samples, work, build))
             pages.append(flat_memory(browser, url))
             pages.append(timing(browser, url, samples, work, build))
             collection_figures(url, page_folder, samples, work)

@@ -1,0 +1,20 @@
+// The DLL's own identifiers: its two classes, the WIC container format of captures and the
+// vendor the decoder is registered under.
+#pragma once
+
+#include <windows.h>
+
+namespace glt_windows {
+
+// The thumbnail handler (IInitializeWithStream, IThumbnailProvider).
+inline constexpr CLSID thumbnail_class = {
+    0x340d41df, 0x673d, 0x42b4, {0xa1, 0x8a, 0xb5, 0x61, 0x5b, 0xdd, 0x29, 0x0a}};
+// The WIC decoder (IWICBitmapDecoder).
+inline constexpr CLSID decoder_class = {
+    0x2e65230a, 0x145a, 0x4f62, {0x84, 0x69, 0xa5, 0x98, 0xc0, 0xef, 0x4f, 0x93}};
+inline constexpr GUID capture_container_format = {
+    0xd769573b, 0x970b, 0x41d4, {0x8f, 0xb3, 0x07, 0xc1, 0x0d, 0x20, 0xd4, 0xfb}};
+inline constexpr GUID decoder_vendor = {
+    0x28b6fcef, 0xf1b8, 0x4726, {0x81, 0xa4, 0xd6, 0x9a, 0x80, 0x3c, 0x92, 0x65}};
+
+}  // namespace glt_windows
