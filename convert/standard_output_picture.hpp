@@ -14,6 +14,7 @@ class StandardOutputPicture final : public Destination {
   platform::ByteSink* create(Refusal&) override { return &output_; }
   Refusal commit() override { return output_.failed() ? Refusal::cannot_write : Refusal::none; }
   Refusal give_up() override { return Refusal::cannot_write; }
+  std::string left_behind() const override { return {}; }
 
  private:
   platform::StandardOutput output_;

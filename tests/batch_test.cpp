@@ -1380,11 +1380,11 @@ std::vector<CommandLine> command_lines() {
 
       {"-r -t with a mirrored folder's name taken by a file, over a truncated capture",
        {"-r", "-t", "out", "caps"},
-       {"caps/", "caps/sub/", "caps/sub/t.GLT=truncated", "out/", "out/sub"},
-       fixed({"Converting {}/caps/sub/t.GLT", "to {}/out/sub/t.{EXT}",
+       {"caps/", "caps/sub/", "caps/sub/t.GLT=truncated", "out/", "out/caps/", "out/caps/sub"},
+       fixed({"Converting {}/caps/sub/t.GLT", "to {}/out/caps/sub/t.{EXT}",
               "Warning: the file {}/caps/sub/t.GLT is truncated; the missing part is shown in "
               "colour 0.",
-              "Could not write {}/out/sub/t.{EXT}"}),
+              "Could not write {}/out/caps/sub/t.{EXT}"}),
        {},
        1},
 

@@ -129,8 +129,11 @@ TEST(Faults, AFolderThatCannotBeWrittenIsTriedOnce) {
                     folder.path(), options);
     std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_all);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, banner(*program) + opening(folder, "A", *program) +
-                           lines({"Could not write " + folder / picture_of("A", *program)}));
+    EXPECT_EQ(run.out, banner(*program) + opening(folder, "A", *program));
+    // Standard error holds strace's lines and the program's own.
+    EXPECT_NE(run.err.find(lines({"Could not write " + folder / picture_of("A", *program)})),
+              std::string::npos)
+        << run.err;
     std::size_t creations = 0;
     for (std::size_t at = 0; (at = run.err.find("O_EXCL", at)) != std::string::npos; ++at)
       ++creations;
