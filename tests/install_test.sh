@@ -280,15 +280,15 @@ deb_of() { echo "$work/debian/${1}_${2:-$debian_version}_$arch.deb"; }
 # The package names in a package's Depends, without versions; the alternatives too.
 depends_names() { dpkg-deb -f "$1" Depends | tr ',|' '\n\n' | sed 's/(.*//; s/ //g' | sed '/^$/d'; }
 
-# Each package's dependencies: the programs' only the C library, the C++ runtime and zlib; the
-# loader's GdkPixbuf and shared-mime-info, and nothing of Qt even through them; the plugin's Qt and
-# nothing of GdkPixbuf. No plugin has a maintainer script: the triggers of GdkPixbuf and
+# Each package's dependencies: the programs' only the C library, the C++ runtime, zlib and
+# libdeflate (the smallest mode's last pass); the loader's GdkPixbuf and shared-mime-info, and
+# nothing of Qt even through them; the plugin's Qt and nothing of GdkPixbuf. No plugin has a maintainer script: the triggers of GdkPixbuf and
 # shared-mime-info do the work.
 check_dependencies() {
   local programs_deb loader_deb plugin_deb closure
   programs_deb=$(deb_of "$package") loader_deb=$(deb_of "$package-gdk-pixbuf")
   plugin_deb=$(deb_of qt5-image-formats-plugin-glt)
-  [ "$(depends_names "$programs_deb" | sort -u | tr '\n' ' ')" = "libc6 libgcc-s1 libstdc++6 zlib1g " ] ||
+  [ "$(depends_names "$programs_deb" | sort -u | tr '\n' ' ')" = "libc6 libdeflate0 libgcc-s1 libstdc++6 zlib1g " ] ||
     fail "the programs depend on $(depends_names "$programs_deb" | tr '\n' ' ')"
   depends_names "$loader_deb" | grep -qx shared-mime-info || fail "the loader lacks shared-mime-info"
   depends_names "$loader_deb" | grep -q "^libgdk-pixbuf" || fail "the loader lacks GdkPixbuf"
