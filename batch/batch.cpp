@@ -1,7 +1,9 @@
 #include "batch/batch.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <set>
+#include <vector>
 
 #include "batch/capture_info.hpp"
 #include "batch/capture_walk.hpp"
@@ -46,6 +48,19 @@ std::string wildcard_of(const std::string& argument) {
   return ends_in_separator(argument) ? argument + "*" : argument + platform::separator + "*";
 }
 
+// Under -r -t, a folder named as an argument keeps its own name below the target, as cp -r
+// does: "shots/a" puts its pictures in DIR/a/. "." and ".." have no name of their own, and a
+// wildcard's matches go directly in the target: nothing.
+std::string own_folder_of(const std::string& argument) {
+  std::string folder = argument;
+  while (ends_in_separator(folder) && folder.size() > 1) folder.pop_back();
+  const std::string name = folder.substr(platform::name_start(folder));
+  if (name.empty() || name == "." || name == ".." || !platform::system::is_folder(argument)) {
+    return "";
+  }
+  return name + platform::separator;
+}
+
 // One run over every argument: each file found is converted (or described) once, at its first
 // finding, and every failure is remembered for the exit status.
 class Batch {
@@ -54,15 +69,19 @@ class Batch {
       : line_(line), program_(program), target_folder_(std::move(target_folder)) {}
 
   void convert_argument(const std::string& argument) {
+    if (argument == convert::standard_stream) return take({argument, ""});
     const std::optional<std::string> mask =
         platform::expand_path(search_mask(wildcard_of(argument)));
     if (!mask) {
-      console_line("The current folder cannot be found.");
+      console_error_line("The current folder cannot be found.");
       failed_ = true;
       return;
     }
+    const std::string below = own_folder(argument);
     const WalkResult walk =
-        walk_matches(*mask, line_.recursive, [this](const FoundEntry& entry) { take(entry); });
+        walk_matches(*mask, line_.recursive, listings_, [&](const FoundEntry& entry) {
+          take({entry.name, below + entry.below});
+        });
     if (walk.found == 0 && !walk.argument_unreadable) {
       console_error_line("No file matches " + platform::shown_name(*mask) + ".");
     }
@@ -71,9 +90,38 @@ class Batch {
 
   bool failed() const { return failed_; }
 
+  std::string own_folder(const std::string& argument) const {
+    return line_.recursive && !target_folder_.empty() ? own_folder_of(argument) : "";
+  }
+
+  // -o: the one capture the arguments find, its picture to `output` ("-": standard output).
+  int convert_to_output(const std::string& output, const std::vector<std::string>& arguments) {
+    collecting_ = true;
+    for (const std::string& argument : arguments) convert_argument(argument);
+    collecting_ = false;
+    if (collected_.size() > 1) {
+      console_error_line("Option -o takes one capture, not " + std::to_string(collected_.size()) +
+                         "; see " + command_name(program_) + " --help");
+      return usage_status;
+    }
+    if (collected_.empty()) return some_file_failed_status;
+    const std::optional<std::string> picture =
+        output == convert::standard_stream ? output : platform::expand_path(output);
+    if (!picture) {
+      console_error_line("The current folder cannot be found.");
+      return some_file_failed_status;
+    }
+    convert_capture(collected_.front().name, *picture);
+    return failed_ ? some_file_failed_status : 0;
+  }
+
  private:
   void take(const FoundEntry& entry) {
     if (found_before(entry.name)) return;
+    if (collecting_) return collected_.push_back(entry);
+    if (entry.name == convert::standard_stream && !line_.info) {
+      return convert_capture(entry.name, entry.name);  // standard input to standard output
+    }
     const std::string folder = target_folder_.empty() ? "" : target_folder_ + entry.below;
     if (converted_before(entry.name, folder)) return;
     if (line_.info) {
@@ -116,11 +164,11 @@ class Batch {
   void convert_capture(const std::string& name, const std::string& picture) {
     if (line_.quiet) platform::console_hold();
     const convert::Job job{name, picture, line_.encoder ? line_.encoder : program_.encoder,
-                           line_.quiet};
+                           plain_progress_};
     const convert::Outcome outcome = convert::convert_file(program_, job);
     if (line_.quiet) {
       const std::string lines = platform::console_end_hold();
-      if (outcome != convert::Outcome::converted) platform::console_write(lines);
+      if (outcome != convert::Outcome::converted) platform::console_error_write(lines);
     }
     failed_ = failed_ || outcome == convert::Outcome::not_converted;
   }
@@ -138,11 +186,16 @@ class Batch {
   const CommandLine& line_;
   const convert::Program& program_;
   const std::string target_folder_;  // ends in a separator; empty: pictures beside captures
+  // The progress line in its final state alone: in a quiet run, and where no terminal shows it.
+  const bool plain_progress_ = line_.quiet || !platform::console_is_terminal();
   std::set<std::pair<platform::system::Identity, std::string>> seen_entries_;
   std::set<std::string> seen_;  // names whose folder has no identity to give
   std::set<std::pair<platform::system::Identity, std::string>> seen_captures_;
   std::string made_;  // the last folders made below the target
   bool failed_ = false;
+  FolderListings listings_;  // every folder listed once in the run
+  bool collecting_ = false;  // -o: the captures found are counted first
+  std::vector<FoundEntry> collected_;
 };
 
 // The -t folder as the pictures' full path, ending in a separator; nothing, with the line that
@@ -172,7 +225,7 @@ std::optional<std::string> target_folder(const std::string& typed, int& status) 
   }
   const std::optional<std::string> folder = platform::expand_path(typed);
   if (!folder) {
-    console_line("The current folder cannot be found.");
+    console_error_line("The current folder cannot be found.");
     status = some_file_failed_status;
     return std::nullopt;
   }
@@ -188,8 +241,18 @@ std::string search_mask(const std::string& argument) {
   return has_extension ? argument : argument + ".GLT";
 }
 
+// Whether the run puts a picture on standard output: "-o -", or "-" as a name without -o.
+bool picture_to_output(const CommandLine& line) {
+  if (line.help || line.version || line.info || !line.error.empty()) return false;
+  if (line.output) return *line.output == convert::standard_stream;
+  return std::find(line.names.begin(), line.names.end(), convert::standard_stream) !=
+         line.names.end();
+}
+
 int run(const std::vector<std::string>& arguments, const convert::Program& program) {
   const CommandLine line = read_command_line(arguments, program);
+  const bool to_output = picture_to_output(line);
+  if (to_output) platform::console_all_to_error();  // standard output carries the picture
   if (!line.quiet) show_banner(program);
   if (!line.error.empty()) {
     console_error_line(line.error);
@@ -205,6 +268,11 @@ int run(const std::vector<std::string>& arguments, const convert::Program& progr
     show_syntax(program);
     return usage_status;
   }
+  if (to_output && platform::console_is_terminal()) {  // as gzip refuses
+    console_error_line(
+        "The picture would go to a terminal; redirect standard output or use -o FILE.");
+    return usage_status;
+  }
   std::string target;
   if (line.target) {
     int status = 0;
@@ -213,6 +281,7 @@ int run(const std::vector<std::string>& arguments, const convert::Program& progr
     target = *folder;
   }
   Batch batch(line, program, target);
+  if (line.output && !line.info) return batch.convert_to_output(*line.output, line.names);
   for (const std::string& name : line.names) batch.convert_argument(name);
   return batch.failed() ? some_file_failed_status : 0;
 }

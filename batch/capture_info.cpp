@@ -4,10 +4,13 @@
 #include <vector>
 
 #include "convert/convert.hpp"
+#include "convert/convert_file.hpp"
 #include "convert/picture_file.hpp"
 #include "convert/picture_name.hpp"
+#include "convert/standard_output_picture.hpp"
 #include "platform/console.hpp"
 #include "platform/shown_name.hpp"
+#include "platform/standard_streams.hpp"
 
 namespace batch {
 namespace {
@@ -44,10 +47,15 @@ std::string description(const capture::Capture& capture) {
 
 bool show_capture_info(const convert::Program& program, const std::string& name,
                        const std::string& picture_folder) {
-  const platform::FileBytes file = platform::read_file(name, capture::complete_size);
-  const std::string picture = convert::picture_name_for(name, program.extension, picture_folder);
-  convert::PictureFile destination(name, picture);
-  convert::Examination found = convert::examine(file, destination);
+  const bool piped = name == convert::standard_stream;
+  const platform::FileBytes file = piped ? platform::read_standard_input(capture::complete_size)
+                                         : platform::read_file(name, capture::complete_size);
+  const std::string picture =
+      piped ? name : convert::picture_name_for(name, program.extension, picture_folder);
+  convert::PictureFile file_destination(name, picture);
+  convert::StandardOutputPicture piped_destination;  // nothing there to look at
+  convert::Examination found = convert::examine(
+      file, piped ? static_cast<convert::Destination&>(piped_destination) : file_destination);
   if (found.refusal == convert::Refusal::none && file.broken_before(capture::complete_size)) {
     found.refusal = convert::Refusal::cannot_read;  // in the colour table or the planes
   }

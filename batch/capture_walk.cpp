@@ -13,25 +13,24 @@ namespace {
 
 class Walk {
  public:
-  Walk(std::string_view pattern, bool recursive,
+  Walk(std::string_view pattern, bool recursive, FolderListings& listings,
        const std::function<void(const FoundEntry&)>& found)
-      : pattern_(pattern), recursive_(recursive), found_(found) {}
+      : pattern_(pattern), recursive_(recursive), listings_(listings), found_(found) {}
 
   // `folder` ends in a separator; `below` is its path under the argument's folder.
   void visit(const std::string& folder, const std::string& below) {
-    const std::optional<std::vector<platform::FolderEntry>> entries =
-        platform::folder_entries(folder);
-    if (!entries) {
+    const platform::FolderIndex* listing = listings_.of(folder);
+    if (listing == nullptr) {
       if (below.empty()) unlistable_argument_folder(folder);
       if (!below.empty()) report_unreadable(folder);
       return;
     }
-    for (const std::string& name : platform::matching_names(*entries, pattern_)) {
+    for (const std::string& name : listing->matching(pattern_)) {
       ++result_.found;
       found_({folder + name, below});
     }
     if (!recursive_) return;
-    for (const platform::FolderEntry& entry : *entries) {
+    for (const platform::FolderEntry& entry : listing->entries()) {
       if (!entry.folder || entry.link || entry.name == "." || entry.name == "..") continue;
       const std::string sub = entry.name + platform::separator;
       visit(folder + sub, below + sub);
@@ -63,22 +62,23 @@ class Walk {
 
   void report_unreadable(const std::string& folder) {
     result_.unreadable_folder = true;
-    platform::console_line("Could'nt open " +
-                           platform::shown_name(folder.substr(0, folder.size() - 1)));
+    platform::console_error_line("Could'nt open " +
+                                 platform::shown_name(folder.substr(0, folder.size() - 1)));
   }
 
   std::string_view pattern_;
   bool recursive_;
+  FolderListings& listings_;
   const std::function<void(const FoundEntry&)>& found_;
   WalkResult result_;
 };
 
 }  // namespace
 
-WalkResult walk_matches(const std::string& full_mask, bool recursive,
+WalkResult walk_matches(const std::string& full_mask, bool recursive, FolderListings& listings,
                         const std::function<void(const FoundEntry&)>& found) {
   const std::size_t cut = platform::name_start(full_mask);
-  Walk walk(std::string_view(full_mask).substr(cut), recursive, found);
+  Walk walk(std::string_view(full_mask).substr(cut), recursive, listings, found);
   walk.visit(full_mask.substr(0, cut), "");
   return walk.result();
 }

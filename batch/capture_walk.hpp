@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "batch/folder_listings.hpp"
+
 namespace batch {
 
 struct FoundEntry {
@@ -22,8 +24,9 @@ struct WalkResult {
 // Calls `found` for each matching entry that is no folder, depth first: a folder's own matches
 // in name order, then each subfolder in name order with its whole subtree before the next. A
 // folder reached through a link is not entered (no loops, no walking out of the tree); the
-// argument's own folder is entered even when it is one.
-WalkResult walk_matches(const std::string& full_mask, bool recursive,
+// argument's own folder is entered even when it is one. Each folder is listed once in a run,
+// through `listings`.
+WalkResult walk_matches(const std::string& full_mask, bool recursive, FolderListings& listings,
                         const std::function<void(const FoundEntry&)>& found);
 
 }  // namespace batch

@@ -1,6 +1,7 @@
 #include "batch/options.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 
 #include "platform/command_line.hpp"
@@ -9,23 +10,30 @@
 namespace batch {
 namespace {
 
-// The options every program has: each turns a flag of the command line on, but -t, which takes
-// a folder. `letter` 0: no short form.
+// The options every program has: each turns a flag of the command line on, but -t and -o, which
+// take a value (`value`, and what it names for the line that asks for it). `letter` 0: no short
+// form.
 struct Option {
   char letter;
   std::string_view name;
-  bool CommandLine::*flag;       // nullptr for -t
-  std::string_view forms, help;  // its line in --help
+  bool CommandLine::*flag;                         // nullptr for an option that takes a value
+  std::optional<std::string> CommandLine::*value;  // nullptr for a flag
+  std::string_view value_names;                    // "a folder"
+  std::string_view forms, help;                    // its line in --help
 };
 constexpr Option common_options[] = {
-    {'t', "--target-directory", nullptr, "-t DIR, --target-directory=DIR",
-     "Write the pictures into the folder DIR."},
-    {'r', "--recursive", &CommandLine::recursive, "-r, --recursive",
+    {'t', "--target-directory", nullptr, &CommandLine::target, "a folder",
+     "-t DIR, --target-directory=DIR", "Write the pictures into the folder DIR."},
+    {'o', "--output", nullptr, &CommandLine::output, "a file", "-o FILE, --output=FILE",
+     "Write the one capture's picture to FILE (- for standard output)."},
+    {'r', "--recursive", &CommandLine::recursive, nullptr, "", "-r, --recursive",
      "Look for the captures in every subfolder too."},
-    {'q', "--quiet", &CommandLine::quiet, "-q, --quiet", "Show only the files that went wrong."},
-    {0, "--info", &CommandLine::info, "--info", "Describe each capture; convert nothing."},
-    {'h', "--help", &CommandLine::help, "-h, --help", "Show this text."},
-    {0, "--version", &CommandLine::version, "--version", "Show the banner alone."},
+    {'q', "--quiet", &CommandLine::quiet, nullptr, "", "-q, --quiet",
+     "Show only the files that went wrong."},
+    {0, "--info", &CommandLine::info, nullptr, "", "--info",
+     "Describe each capture; convert nothing."},
+    {'h', "--help", &CommandLine::help, nullptr, "", "-h, --help", "Show this text."},
+    {0, "--version", &CommandLine::version, nullptr, "", "--version", "Show the banner alone."},
 };
 
 // " -r, --recursive", then the description from column 33 on.
@@ -71,18 +79,19 @@ class Reader {
   void unknown(std::string_view option) { fail("Unknown option " + platform::shown_name(option)); }
 
   // The value of an option that takes one: `attached` when it is there, else the next argument.
-  void take_value(std::string_view option, std::optional<std::string_view> attached) {
+  void take_value(const Option& option, std::string_view typed,
+                  std::optional<std::string_view> attached) {
     if (attached && !attached->empty()) {  // "--target-directory=" names no folder
-      line_.target = std::string(*attached);
+      line_.*option.value = std::string(*attached);
     } else if (!attached && next_ < arguments_.size()) {
-      line_.target = arguments_[next_++];
+      line_.*option.value = arguments_[next_++];
     } else {
-      fail("Option " + std::string(option) + " needs a folder");
+      fail("Option " + std::string(typed) + " needs " + std::string(option.value_names));
     }
   }
 
   void apply(const Option& option, std::string_view typed, std::optional<std::string_view> value) {
-    if (option.flag == nullptr) return take_value(typed, value);
+    if (option.flag == nullptr) return take_value(option, typed, value);
     if (value) return fail("Option " + std::string(typed) + " takes no value");
     line_.*option.flag = true;
   }
@@ -116,7 +125,7 @@ class Reader {
       const std::string typed{'-', argument[at]};
       if (found->flag == nullptr) {
         const std::string_view rest = argument.substr(at + 1);
-        return take_value(typed, rest.empty() ? std::nullopt : std::optional(rest));
+        return take_value(*found, typed, rest.empty() ? std::nullopt : std::optional(rest));
       }
       apply(*found, typed, std::nullopt);
     }

@@ -1,6 +1,7 @@
 // The command line read GNU style: options anywhere among the names, "--" ends them, short options
 // grouped ("-rq"), a value attached or as the next argument ("-tout", "-t out", "-rqt out",
-// "--target-directory=out", "--target-directory out"). Long options are not abbreviated.
+// "--target-directory=out", "--target-directory out"; -o FILE likewise). Long options are not
+// abbreviated. "-" alone is a name: standard input.
 #pragma once
 
 #include <optional>
@@ -14,6 +15,7 @@ namespace batch {
 struct CommandLine {
   std::vector<std::string> names;     // wildcards and names, in the order given
   std::optional<std::string> target;  // -t DIR, as typed
+  std::optional<std::string> output;  // -o FILE, as typed; "-" for standard output
   bool help = false;                  // -h, --help, and the system's own switch ("/?" on Windows)
   bool version = false;
   bool recursive = false;

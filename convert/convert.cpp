@@ -9,12 +9,12 @@
 namespace convert {
 namespace {
 
-void say(const std::vector<std::string>& lines) {
-  for (const std::string& line : lines) platform::console_line(line);
-}
-
+// Refusals and failures go to standard error, the lines that name the capture and its picture to
+// standard output.
 bool refuse(Refusal refusal, const ShownNames& names, const Program& program) {
-  say(refusal_lines(refusal, names, program));
+  for (const std::string& line : refusal_lines(refusal, names, program)) {
+    platform::console_error_line(line);
+  }
   return false;
 }
 
@@ -87,12 +87,14 @@ Outcome convert(const Program& program, const Job& job, const platform::FileByte
   const Examination found = examine(file, destination);
   const ShownNames names{platform::shown_name(job.capture_name),
                          platform::shown_name(job.picture_name)};
-  if (found.named) say(opening_lines(names));
+  if (found.named) {
+    for (const std::string& line : opening_lines(names)) platform::console_line(line);
+  }
   if (found.refusal != Refusal::none) {
     refuse(found.refusal, names, program);
     return Outcome::not_converted;
   }
-  if (found.capture.short_file) platform::console_line(truncation_warning(names));
+  if (found.capture.short_file) platform::console_error_line(truncation_warning(names));
   if (!whole_up_to(program.file_before_planes ? capture::colours_end : capture::complete_size, file,
                    names, program)) {
     return Outcome::not_converted;

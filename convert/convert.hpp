@@ -24,7 +24,7 @@ struct Job {
   std::string capture_name;  // in full, as the lines name it
   std::string picture_name;  // where its picture goes
   Encoder encoder;           // the program's own, or one that an option chose
-  bool quiet = false;        // the progress line shows its label alone
+  bool quiet = false;        // the progress line shows its label alone, then its final state
 };
 
 // What the checks before a picture is made found.

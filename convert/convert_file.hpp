@@ -1,9 +1,15 @@
-// The programs' conversion: the capture read from its file, the picture put in its own.
+// The programs' conversion: the capture read from its file, the picture put in its own. In a
+// pipe, the name "-" stands for standard input as the capture and for standard output as the
+// picture.
 #pragma once
+
+#include <string_view>
 
 #include "convert/convert.hpp"
 
 namespace convert {
+
+inline constexpr std::string_view standard_stream = "-";
 
 Outcome convert_file(const Program& program, const Job& job);
 

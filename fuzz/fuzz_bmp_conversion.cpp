@@ -1,6 +1,6 @@
 // Fuzz harness: any bytes as a capture, through the whole BMP conversion. The bitmap of a capture
 // that must convert holds the fixture's pixels bottom-up after its 1078-byte head; any other
-// input leaves no bitmap. Every console line ends in CR LF, and none says the bitmap failed.
+// input leaves no bitmap. Every console line ends in LF, and none says the bitmap failed.
 #include <cstdint>
 #include <cstdlib>
 

@@ -1,6 +1,6 @@
 // Fuzz harness: any bytes as a capture, through the whole GIF conversion. The picture of a capture
 // that must convert decodes in giflib to the fixture's pixels and colours, and its console text
-// ends in "Compressing : Done."; any other input leaves no picture. Every line ends in CR LF.
+// ends in "Compressing : Done."; any other input leaves no picture. Every line ends in LF.
 #include <cstdint>
 #include <cstdlib>
 

@@ -8,15 +8,20 @@ namespace platform {
 namespace {
 
 bool holding = false;
+bool all_to_error = false;
 std::string held;
+
+void put(std::string_view text, std::FILE* stream) {
+  if (!text.empty()) std::fwrite(text.data(), 1, text.size(), stream);
+}
 
 }  // namespace
 
 void console_write(std::string_view text) {
   if (holding) {
     held += text;
-  } else if (!text.empty()) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
+  } else {
+    put(text, all_to_error ? stderr : stdout);
   }
 }
 
@@ -31,17 +36,28 @@ std::string console_end_hold() {
 
 void console_line(std::string_view text) {
   console_write(text);
-  console_write("\r\n");
+  console_write(line_end);
 }
 
 void console_flush() {
   std::fflush(stdout);
 }
 
-void console_error_line(std::string_view text) {
+void console_error_write(std::string_view text) {
   console_flush();
-  const std::string line = std::string(text) + "\r\n";
-  std::fwrite(line.data(), 1, line.size(), stderr);
+  put(text, stderr);
+}
+
+void console_error_line(std::string_view text) {
+  if (holding) {
+    held.append(text).append(line_end);
+    return;
+  }
+  console_error_write(std::string(text).append(line_end));
+}
+
+void console_all_to_error() {
+  all_to_error = true;
 }
 
 void console_show() {

@@ -26,8 +26,9 @@ Block obtain_block(std::size_t size) {
 void stop_out_of_memory() {
   const InterruptionsHeld held;
   remove_unfinished();
-  console_write(console_end_hold());  // a quiet batch's lines for the capture that stops here
-  console_line("Out of memory: the conversion stops here.");
+  // A quiet batch's lines for the capture that stops here, then the failure: on standard error.
+  console_error_write(console_end_hold());
+  console_error_line("Out of memory: the conversion stops here.");
   console_flush();
   std::_Exit(out_of_memory_status);
 }

@@ -15,6 +15,9 @@ constexpr Handle no_handle = -1;
 // Opens a regular file (a link followed) for reading; no_handle for anything else: a FIFO, a
 // socket, a device, a folder. Never waits: a FIFO without a writer does not hold the batch.
 Handle open_for_reading(const std::string& name);
+// The process's standard input and output; no_handle where it has none.
+Handle standard_input();
+Handle standard_output();
 // True when something is at `name` (a link followed), even if it cannot be opened.
 bool exists(const std::string& name);
 // Creates `name` as a new, empty file; no_handle when it exists already (then `exists` is set)

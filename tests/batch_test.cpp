@@ -92,9 +92,8 @@ TEST(Batch, NameThatIsNotUtf8IsMatchedByBytes) {
   folder.write("caf\xE9.GLT", {'h', 'i'});  // Latin-1
   for (const ProgramUnderTest* program : all_programs) {
     const RunResult run = run_program(program->path, {"caf?"}, folder.path());
-    EXPECT_EQ(run.out,
-              banner(*program) + lines({folder / "caf\xE9.GLT is not a Glimmet .GLT file !"}));
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, banner(*program));
+    EXPECT_EQ(run.err, lines({folder / "caf\xE9.GLT is not a Glimmet .GLT file !"}));
   }
 }
 
@@ -117,8 +116,8 @@ TEST(Batch, RemovedCurrentFolder) {
       EXPECT_EQ(run.status, 1);  // nothing converted
       const std::string after = argument == "A" ? "The current folder cannot be found."
                                                 : folder / "A.GLT is not a Glimmet .GLT file !";
-      EXPECT_EQ(run.out, banner(*program) + lines({after}));
-      EXPECT_EQ(run.err, "");
+      EXPECT_EQ(run.out, banner(*program));
+      EXPECT_EQ(run.err, lines({after}));
       EXPECT_EQ(folder.names(), (std::set<std::string>{"A.GLT"}));
     }
   }
@@ -147,16 +146,19 @@ TEST(Batch, FindsCapturesByMaskAndPassesFullNamesInOrder) {
     folder.write("shots/a.txt", {'h', 'i'});
     const std::string shots = folder / c.shown;
     const RunResult run = run_program(bmp_program.path, {c.argument}, folder.path());
-    std::string expected = banner(bmp_program);
+    std::string expected = banner(bmp_program), expected_err;
     for (const std::string& name : c.found) {
       const std::string full = TempFolder::join(shots, name);
       if (name == "a.txt") {
-        expected += lines({full + " is not a Glimmet .GLT file !"});
+        expected_err += lines({full + " is not a Glimmet .GLT file !"});
       } else {
-        expected += lines({"Converting " + full, "to " + full.substr(0, full.size() - 3) + "BMP"});
+        const bool lower = full.ends_with(".glt");  // the picture's extension in the capture's case
+        expected += lines({"Converting " + full,
+                           "to " + full.substr(0, full.size() - 3) + (lower ? "bmp" : "BMP")});
       }
     }
     EXPECT_EQ(run.out, expected) << c.argument;
+    EXPECT_EQ(run.err, expected_err) << c.argument;
   }
 }
 
@@ -262,6 +264,30 @@ std::string with_folder(std::string text, const std::string& folder) {
   return text;
 }
 
+// Where a line of the tables goes: standard output for the lines that name a capture and its
+// picture, the progress, and what the user asked for (the syntax text, --help, --info's lines);
+// standard error for every refusal, failure and warning.
+bool on_standard_error(const std::string& line) {
+  for (const char* start : {"Converting ", "to ", "Syntax : ", " "}) {
+    if (line.starts_with(start)) return false;
+  }
+  return !line.empty() && line != "{progress}" && line != "{done}" &&
+         line.find(".GLT: ") == std::string::npos;
+}
+
+// The lines of a table split by stream, each keeping its order. In a quiet run the lines shown
+// are those of the captures that went wrong: all of them on standard error.
+struct Streams {
+  Lines out, err;
+};
+Streams by_stream(const Lines& texts, bool quiet = false) {
+  Streams streams;
+  for (const std::string& text : texts) {
+    (quiet || on_standard_error(text) ? streams.err : streams.out).push_back(text);
+  }
+  return streams;
+}
+
 TEST(Batch, ReportsEveryBadFileAndLosesNothing) {
   for (const ProgramUnderTest* program : all_programs) {
     for (const BadInput& row : bad_inputs()) {
@@ -278,15 +304,21 @@ TEST(Batch, ReportsEveryBadFileAndLosesNothing) {
         std::filesystem::create_directory(folder / row.file);
       }
       const RunResult run = run_program(program->path, {row.file}, folder.path());
-      std::string expected = banner(*program);
-      for (const std::string& line : row.expected(*program)) {
-        expected += with_folder(line, folder.path()) + "\r\n";
+      const Streams streams = by_stream(row.expected(*program));
+      std::string expected = banner(*program), expected_err;
+      for (const std::string& line : streams.out)
+        expected += with_folder(line, folder.path()) + line_end;
+      for (const std::string& line : streams.err) {
+        expected_err += with_folder(line, folder.path()) + line_end;
       }
       EXPECT_EQ(run.status, row.converts ? 0 : 1);
       if (row.converts) {
         EXPECT_EQ(run.out.substr(0, expected.size()), expected);
       } else {
         EXPECT_EQ(run.out, expected);
+      }
+      if (row.bytes) {
+        EXPECT_EQ(run.err, expected_err);
       }
       std::set<std::string> files{row.file};
       if (row.converts)
@@ -312,7 +344,8 @@ TEST(Batch, UnreadableFileCannotBeOpened) {
   for (const ProgramUnderTest* program : all_programs) {
     const RunResult run = run_program(program->path, {"X"}, folder.path(), options);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, banner(*program) + lines({"Could'nt open " + folder / "X.GLT"}));
+    EXPECT_EQ(run.out, banner(*program));
+    EXPECT_EQ(run.err, lines({"Could'nt open " + folder / "X.GLT"}));
     EXPECT_EQ(folder.names(), (std::set<std::string>{"X.GLT"}));
   }
 }
@@ -325,7 +358,7 @@ TEST(Batch, OneBadFileDoesNotStopTheOthers) {
   for (const ProgramUnderTest* program : all_programs) {
     const RunResult run = run_program(program->path, {"*"}, folder.path());
     EXPECT_EQ(run.status, 1);  // B is refused
-    EXPECT_NE(run.out.find(folder / "B.GLT is not a Glimmet .GLT file !\r\n"), std::string::npos);
+    EXPECT_EQ(run.err, lines({folder / "B.GLT is not a Glimmet .GLT file !"}));
     EXPECT_NE(run.out.find("to " + folder / "C." + program->extension), std::string::npos);
   }
   std::set<std::string> names{"A.GLT", "B.GLT", "C.GLT"};
@@ -419,13 +452,17 @@ void run_folder_rows(const std::vector<FolderRow>& rows) {
       }
       Snapshot expected_entries = snapshot(folder);
       const RunResult run = run_bounded(program->path, row.argument, folder.path());
-      std::string expected = banner(*program);
-      for (const std::string& line : row.expected) {
+      const Streams streams = by_stream(row.expected);
+      std::string expected = banner(*program), expected_err;
+      for (const std::string& line : streams.out) {
         if (line == "{progress}") {
-          if (program->compresses) expected += compression_progress(204);
+          if (program->compresses) expected += final_progress();
           continue;
         }
-        expected += with_folder(for_program(line, *program), folder.path()) + "\r\n";
+        expected += with_folder(for_program(line, *program), folder.path()) + line_end;
+      }
+      for (const std::string& line : streams.err) {
+        expected_err += with_folder(for_program(line, *program), folder.path()) + line_end;
       }
       // 0 when every file found converts: its lines are "Converting", "to" and the progress.
       const bool all_convert =
@@ -435,6 +472,7 @@ void run_folder_rows(const std::vector<FolderRow>& rows) {
           });
       EXPECT_EQ(run.status, all_convert ? 0 : 1);
       EXPECT_EQ(run.out, expected);
+      EXPECT_EQ(run.err, expected_err);
       for (const std::string& name : row.written) {
         expected_entries[for_program(name, *program)] =
             "file " + std::string(picture.begin(), picture.end());
@@ -500,12 +538,12 @@ TEST(Batch, NeverReplacesACaptureNorAPictureMadeInThisRun) {
   const std::string capture_there = "The file {}/B.{EXT} is a capture; it is not replaced.";
   const std::string made_before = "was made from another capture in this run; it is not replaced.";
   std::vector<FolderRow> rows = {
-      {"capture at the picture's name",  // B.glt sorts after every B.{EXT}
-       captures({"B.glt", "B.{EXT}"}),
+      {"capture at the picture's name",  // B.gLT sorts after every B.{EXT}
+       captures({"B.gLT", "B.{EXT}"}),
        "B.*",
        refused("B.{EXT}", "B.{EXT}",
                "The file {}/B.{EXT} would be overwritten by its own picture.") +
-           refused("B.glt", "B.{EXT}", capture_there),
+           refused("B.gLT", "B.{EXT}", capture_there),
        {}},
       {"a file of one byte Q is no capture",
        [](const TempFolder& folder) {
@@ -523,43 +561,43 @@ TEST(Batch, NeverReplacesACaptureNorAPictureMadeInThisRun) {
        "B",
        converts("B.GLT", "B.{EXT}"),
        {"B.{EXT}"}},
-      {"two captures, one picture name: shot and shot.glt",
+      {"two captures, one picture name: shot and shot.Glt",
        [](const TempFolder& folder) {
          folder.write("shot", standard_capture());
-         folder.write("shot.glt", other_capture());
+         folder.write("shot.Glt", other_capture());
        },
        "shot.*",
        converts("shot", "shot.{EXT}") +
-           refused("shot.glt", "shot.{EXT}", "The picture {}/shot.{EXT} " + made_before),
+           refused("shot.Glt", "shot.{EXT}", "The picture {}/shot.{EXT} " + made_before),
        {"shot.{EXT}"}},
 #ifdef _WIN32
       // The two names are one file here: the pictures are told apart by identity, not by name.
       {"two spellings of one picture name",
        [](const TempFolder& folder) {
-         folder.write("SHOT.glt", standard_capture());
+         folder.write("SHOT.Glt", standard_capture());
          folder.write("shot", other_capture());
        },
        "shot.*",
-       converts("SHOT.glt", "SHOT.{EXT}") +
+       converts("SHOT.Glt", "SHOT.{EXT}") +
            refused("shot", "shot.{EXT}", "The picture {}/shot.{EXT} " + made_before),
        {"SHOT.{EXT}"}},
 #else
       {"two spellings of one picture name are two files here",
        [](const TempFolder& folder) {
-         folder.write("SHOT.glt", standard_capture());
+         folder.write("SHOT.Glt", standard_capture());
          folder.write("shot", standard_capture());
        },
        "shot.*",
-       converts("SHOT.glt", "SHOT.{EXT}") + converts("shot", "shot.{EXT}"),
+       converts("SHOT.Glt", "SHOT.{EXT}") + converts("shot", "shot.{EXT}"),
        {"SHOT.{EXT}", "shot.{EXT}"}},
-      {"X.GLT and X.glt",
+      {"X.GLT and X.Glt",
        [](const TempFolder& folder) {
          folder.write("X.GLT", standard_capture());
-         folder.write("X.glt", other_capture());
+         folder.write("X.Glt", other_capture());
        },
        "X",
        converts("X.GLT", "X.{EXT}") +
-           refused("X.glt", "X.{EXT}", "The picture {}/X.{EXT} " + made_before),
+           refused("X.Glt", "X.{EXT}", "The picture {}/X.{EXT} " + made_before),
        {"X.{EXT}"}},
       {"capture behind a link at the picture's name",
        [](const TempFolder& folder) {
@@ -691,6 +729,8 @@ std::vector<std::string> help_text(const ProgramUnderTest& program) {
   std::vector<std::string> text = syntax_text(program);
   for (const char* line : {
            " -t DIR, --target-directory=DIR  Write the pictures into the folder DIR.",
+           " -o FILE, --output=FILE          Write the one capture's picture to FILE (- for "
+           "standard output).",
            " -r, --recursive                 Look for the captures in every subfolder too.",
            " -q, --quiet                     Show only the files that went wrong.",
            " --info                          Describe each capture; convert nothing.",
@@ -757,6 +797,13 @@ Bytes capture_of(const std::string& kind) {
   return bytes;
 }
 
+// The program's extension in lower case: "gif".
+[[maybe_unused]] std::string lower(const ProgramUnderTest& program) {
+  std::string text = program.extension;
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
 // The folder's names written as the programs write them: {} and the separators of this system.
 std::string on_system(std::string text, const std::string& folder,
                       const ProgramUnderTest& program) {
@@ -765,6 +812,9 @@ std::string on_system(std::string text, const std::string& folder,
   for (std::size_t at; (at = text.find("{name}")) != std::string::npos;) text.replace(at, 6, name);
   for (std::size_t at; (at = text.find("{EXT}")) != std::string::npos;)
     text.replace(at, 5, program.extension);
+  std::string lower = program.extension;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (std::size_t at; (at = text.find("{ext}")) != std::string::npos;) text.replace(at, 5, lower);
   if (text.find("{}/") == std::string::npos) return text;
 #ifdef _WIN32
   std::replace(text.begin(), text.end(), '/', '\\');
@@ -782,12 +832,10 @@ std::string console_text(const std::vector<std::string>& texts, const std::strin
                          const ProgramUnderTest& program) {
   std::string out;
   for (const std::string& text : texts) {
-    if (text == "{progress}") {
-      if (program.compresses) out += compression_progress(204);
-    } else if (text == "{done}") {
-      if (program.compresses) out += "Compressing : Done.\r\n";
+    if (text == "{progress}" || text == "{done}") {
+      if (program.compresses) out += final_progress();
     } else {
-      out += on_system(text, folder, program) + "\r\n";
+      out += on_system(text, folder, program) + line_end;
     }
   }
   return out;
@@ -997,12 +1045,57 @@ std::vector<CommandLine> command_lines() {
        fixed({"{}/--.GLT is not a Glimmet .GLT file !"}),
        {},
        1},
-      {"- alone is a name",
-       {"-"},
+      {"a file named - is reached by its path",
+       {"./-"},
        {"-.GLT"},
        fixed({"{}/-.GLT is not a Glimmet .GLT file !"}),
        {},
        1},
+      {"-o with two captures",
+       {"-o", "out.{EXT}", "a", "b"},
+       two_captures,
+       nothing,
+       {"Option -o takes one capture, not 2; see {name} --help"},
+       2},
+      {"-o with a wildcard that finds two",
+       {"*", "--output=out.{EXT}"},
+       two_captures,
+       nothing,
+       {"Option -o takes one capture, not 2; see {name} --help"},
+       2},
+      {"-o with no capture",
+       {"-o", "out.{EXT}", "nosuch"},
+       {},
+       nothing,
+       {"No file matches {}/nosuch.GLT."},
+       1},
+      {"-o FILE",
+       {"-o", "out.{EXT}", "a"},
+       {"a.GLT=capture"},
+       fixed(converts("a.GLT", "out.{EXT}")),
+       {},
+       0,
+       {"out.{EXT}"}},
+      {"--output=FILE into a folder, one capture found twice",
+       {"--output=sub/p.x", "a", "a.GLT"},
+       {"a.GLT=capture", "sub/"},
+       fixed(converts("a.GLT", "sub/p.x")),
+       {},
+       0,
+       {"sub/p.x"}},
+      {"-o onto a capture",
+       {"-o", "b.GLT", "a"},
+       {"a.GLT=capture", "b.GLT=capture"},
+       fixed({"Converting {}/a.GLT", "to {}/b.GLT",
+              "The file {}/b.GLT is a capture; it is not replaced."}),
+       {},
+       1},
+      {"-o without its value",
+       {"a", "-o"},
+       {"a.GLT=capture"},
+       nothing,
+       {"Option -o needs a file; see {name} --help"},
+       2},
       {"options after the names",
        {"a", "-q"},
        {"a.GLT=capture"},
@@ -1214,19 +1307,61 @@ std::vector<CommandLine> command_lines() {
        {"-r", "-t", "out", "caps"},
        {"caps/", "caps/a.GLT=capture", "caps/sub/", "caps/sub/deeper/",
         "caps/sub/deeper/b.GLT=capture", "caps/empty/", "out/"},
-       fixed(plus(converts("caps/a.GLT", "out/a.{EXT}"),
-                  converts("caps/sub/deeper/b.GLT", "out/sub/deeper/b.{EXT}"))),
+       fixed(plus(converts("caps/a.GLT", "out/caps/a.{EXT}"),
+                  converts("caps/sub/deeper/b.GLT", "out/caps/sub/deeper/b.{EXT}"))),
        {},
        0,
-       {"out/a.{EXT}", "out/sub/", "out/sub/deeper/", "out/sub/deeper/b.{EXT}"}},
+       {"out/caps/", "out/caps/a.{EXT}", "out/caps/sub/", "out/caps/sub/deeper/",
+        "out/caps/sub/deeper/b.{EXT}"}},
+      // As cp -r: each folder argument keeps its name under the target.
+      {"-r -t over two folder arguments",
+       {"-r", "-t", "out", "shots/a", "shots/b/"},
+       {"shots/", "shots/a/", "shots/a/x.GLT=capture", "shots/a/sub/", "shots/a/sub/y.GLT=capture",
+        "shots/b/", "shots/b/x.GLT=capture", "out/"},
+       fixed(plus(plus(converts("shots/a/x.GLT", "out/a/x.{EXT}"),
+                       converts("shots/a/sub/y.GLT", "out/a/sub/y.{EXT}")),
+                  converts("shots/b/x.GLT", "out/b/x.{EXT}"))),
+       {},
+       0,
+       {"out/a/", "out/a/x.{EXT}", "out/a/sub/", "out/a/sub/y.{EXT}", "out/b/", "out/b/x.{EXT}"}},
+      {"-r -t over a wildcard: its matches directly in the target",
+       {"-r", "-t", "out", "shots/*"},
+       {"shots/", "shots/z.GLT=capture", "shots/a/", "shots/a/x.GLT=capture", "out/"},
+       fixed(plus(converts("shots/z.GLT", "out/z.{EXT}"),
+                  converts("shots/a/x.GLT", "out/a/x.{EXT}"))),
+       {},
+       0,
+       {"out/z.{EXT}", "out/a/", "out/a/x.{EXT}"}},
+      {"-r -t over .",
+       {"-r", "-t", "{}/out", "."},
+       {"z.GLT=capture", "a/", "a/x.GLT=capture", "out/"},
+       fixed(plus(converts("z.GLT", "out/z.{EXT}"), converts("a/x.GLT", "out/a/x.{EXT}"))),
+       {},
+       0,
+       {"out/z.{EXT}", "out/a/", "out/a/x.{EXT}"}},
+      {"-r -t over ..",
+       {"-r", "-t", "{}/out", "a/.."},
+       {"z.GLT=capture", "a/", "out/"},
+       // Windows resolves ".." on the text, POSIX systems leave it to the file system.
+       fixed(converts(posix ? "a/../z.GLT" : "z.GLT", "out/z.{EXT}")),
+       {},
+       0,
+       {"out/z.{EXT}"}},
+      {"-t over a folder argument without -r",
+       {"-t", "out", "shots/a"},
+       {"shots/", "shots/a/", "shots/a/x.GLT=capture", "out/"},
+       fixed(converts("shots/a/x.GLT", "out/x.{EXT}")),
+       {},
+       0,
+       {"out/x.{EXT}"}},
       {"-r -t makes no folder for refused captures",
        {"-r", "-t", "out", "caps"},
        {"caps/", "caps/sub/", "caps/sub/b.GLT", "caps/c.GLT=capture", "out/"},
-       fixed(plus(converts("caps/c.GLT", "out/c.{EXT}"),
+       fixed(plus(converts("caps/c.GLT", "out/caps/c.{EXT}"),
                   {"{}/caps/sub/b.GLT is not a Glimmet .GLT file !"})),
        {},
        1,
-       {"out/c.{EXT}"}},
+       {"out/caps/", "out/caps/c.{EXT}"}},
       {"--info -r -t makes no folder",
        {"--info", "-r", "-t", "out", "caps"},
        {"caps/", "caps/sub/", "caps/sub/a.GLT=capture", "out/"},
@@ -1234,7 +1369,7 @@ std::vector<CommandLine> command_lines() {
        {},
        0},
       {"-r -t failing to make a folder",
-       {"-r", "-t", "out", "caps"},
+       {"-r", "-t", "out", "caps/*"},
        {"caps/", "caps/sub/", "caps/sub/b.GLT=capture", "caps/sub/c.GLT=capture", "out/",
         "out/sub"},
        fixed({"Converting {}/caps/sub/b.GLT", "to {}/out/sub/b.{EXT}",
@@ -1245,11 +1380,11 @@ std::vector<CommandLine> command_lines() {
 
       {"-r -t with a mirrored folder's name taken by a file, over a truncated capture",
        {"-r", "-t", "out", "caps"},
-       {"caps/", "caps/sub/", "caps/sub/t.GLT=truncated", "out/", "out/sub"},
-       fixed({"Converting {}/caps/sub/t.GLT", "to {}/out/sub/t.{EXT}",
+       {"caps/", "caps/sub/", "caps/sub/t.GLT=truncated", "out/", "out/caps/", "out/caps/sub"},
+       fixed({"Converting {}/caps/sub/t.GLT", "to {}/out/caps/sub/t.{EXT}",
               "Warning: the file {}/caps/sub/t.GLT is truncated; the missing part is shown in "
               "colour 0.",
-              "Could not write {}/out/sub/t.{EXT}"}),
+              "Could not write {}/out/caps/sub/t.{EXT}"}),
        {},
        1},
 
@@ -1282,6 +1417,41 @@ std::vector<CommandLine> command_lines() {
        {},
        0,
        {"a.{EXT}"}},
+      // The picture's extension in the capture's case.
+      {"lower- and upper-case captures",
+       {"*.*"},
+       {"Y.GLT=capture", "w=capture", "x.glt=capture", "z.Glt=capture"},
+       fixed(plus(plus(converts("Y.GLT", "Y.{EXT}"), converts("w", "w.{EXT}")),
+                  plus(converts("x.glt", "x.{ext}"), converts("z.Glt", "z.{EXT}")))),
+       {},
+       0,
+       {"Y.{EXT}", "w.{EXT}", "x.{ext}", "z.{EXT}"}},
+      {"a capture at a lower-case picture's name",
+       {"x.glt"},
+       {"x.glt=capture", "x.{ext}=capture"},
+       fixed({"Converting {}/x.glt", "to {}/x.{ext}",
+              "The file {}/x.{ext} is a capture; it is not replaced."}),
+       {},
+       1},
+      {"an earlier lower-case picture is replaced",
+       {"x.glt"},
+       {"x.glt=capture", "x.{ext}"},
+       fixed(converts("x.glt", "x.{ext}")),
+       {},
+       0,
+       {"x.{ext}"}},
+      // Two names on POSIX systems; one on Windows, whose names ignore case.
+      {"a lower- and an upper-case picture of one name",
+       {"x.glt", "x."},
+       {"x.glt=capture", "x=capture"},
+       fixed(plus(converts("x.glt", "x.{ext}"),
+                  posix ? converts("x", "x.{EXT}")
+                        : Texts{"Converting {}/x", "to {}/x.{EXT}",
+                                "The picture {}/x.{EXT} was made from another capture in this run; "
+                                "it is not replaced."})),
+       {},
+       posix ? 0 : 1,
+       posix ? Texts{"x.{ext}", "x.{EXT}"} : Texts{"x.{ext}"}},
       {"*.* and an earlier picture",
        {"*.*"},
        {"a.GLT=capture", "a.{EXT}", "shots/"},
@@ -1450,6 +1620,213 @@ std::vector<CommandLine> command_lines() {
   return rows;
 }
 
+// "-" reads the capture from standard input and writes its picture to standard output, byte for
+// byte the file a plain run makes; every line then goes to standard error, and none names a
+// file: standard input is "-". "-o -" puts a named capture's picture there.
+TEST(Batch, PipesCarryThePictureAndTheLinesGoToStandardError) {
+  const Bytes capture = standard_capture();
+  Bytes truncated = capture;
+  truncated.resize(100000);
+  struct Case {
+    const char* label;
+    std::vector<std::string> arguments;
+    std::optional<Bytes> input;
+    std::vector<std::string> err;  // after the banner, where there is one
+    int status;
+    bool picture;  // on standard output
+    bool banner = true;
+  } cases[] = {
+      {"- as the name", {"-"}, capture, {"Converting -", "to -", "{progress}"}, 0, true},
+      {"- quiet", {"-q", "-"}, capture, {}, 0, true, false},
+      {"- twice is one capture",
+       {"-", "-"},
+       capture,
+       {"Converting -", "to -", "{progress}"},
+       0,
+       true},
+      {"-o - and a file",
+       {"-o", "-", "a"},
+       std::nullopt,
+       {"Converting {}/a.GLT", "to -", "{progress}"},
+       0,
+       true},
+      {"- and -o -", {"--output=-", "-"}, capture, {"Converting -", "to -", "{progress}"}, 0, true},
+      {"- that is no capture",
+       {"-"},
+       Bytes{'h', 'i'},
+       {"- is not a Glimmet .GLT file !"},
+       1,
+       false},
+      {"- quiet and no capture",
+       {"-q", "-"},
+       Bytes{'h', 'i'},
+       {"- is not a Glimmet .GLT file !"},
+       1,
+       false,
+       false},
+      {"- empty", {"-"}, Bytes{}, {"- is not a Glimmet .GLT file !"}, 1, false},
+      {"- cut short, quiet",
+       {"-q", "-"},
+       truncated,
+       {"Converting -", "to -",
+        "Warning: the file - is truncated; the missing part is shown in colour 0.", "{done}"},
+       0,
+       false,
+       false},
+  };
+  for (const ProgramUnderTest* program : all_programs) {
+    const Bytes picture = standard_picture(*program);
+    TempFolder cut;  // the picture a plain run makes of the capture cut short
+    cut.write("C.GLT", truncated);
+    run_program(program->path, {"C"}, cut.path());
+    const Bytes cut_picture = cut.read(std::string("C.") + program->extension);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(program->label) + ": " + c.label);
+      TempFolder folder;
+      folder.write("a.GLT", capture);
+      RunOptions options;
+      if (c.input) options.input = std::string(c.input->begin(), c.input->end());
+      const RunResult run = run_program(program->path, c.arguments, folder.path(), options);
+      EXPECT_EQ(run.status, c.status);
+      EXPECT_EQ(run.err,
+                (c.banner ? banner(*program) : "") + console_text(c.err, folder.path(), *program));
+      const bool cut_short = c.input && c.input->size() == truncated.size();
+      const Bytes expected = c.picture ? picture : cut_short ? cut_picture : Bytes{};
+      EXPECT_TRUE(Bytes(run.out.begin(), run.out.end()) == expected)
+          << run.out.size() << " bytes on standard output";
+      EXPECT_EQ(folder.names(), (std::set<std::string>{"a.GLT"})) << "no file made";
+    }
+  }
+}
+
+// The locale changes nothing: names outside ASCII are matched, shown and written alike with LANG
+// unset, C, C.UTF-8 or any UTF-8 locale.
+TEST(Batch, AnyLocaleGivesTheSameRun) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the Windows programs take no locale from the environment; this suite runs "
+                  "under wine without LANG in scripts/test";
+#else
+  const std::vector<std::vector<std::string> > locales = {
+      {"-u", "LANG", "-u", "LC_ALL", "-u", "LC_CTYPE"},
+      {"-u", "LC_ALL", "-u", "LC_CTYPE", "LANG=C"},
+      {"-u", "LC_ALL", "LANG=C.UTF-8"},
+      {"LC_ALL=C"},
+      {"LC_ALL=C.UTF-8"}};
+  for (const ProgramUnderTest* program : all_programs) {
+    std::optional<RunResult> first;
+    for (const std::vector<std::string>& locale : locales) {
+      SCOPED_TRACE(std::string(program->label) + ": " + locale.back());
+      TempFolder folder;
+      folder.write("café.glt", standard_capture());
+      folder.write("ÉCRAN.GLT", standard_capture());
+      folder.write("ß.GLT", {'h', 'i'});
+      std::vector<std::string> arguments = locale;
+      arguments.insert(arguments.end(), {program->path, "-r", "CAF?", "écran", "*ß*", "nosuch"});
+      RunResult run = run_program("/usr/bin/env", arguments, folder.path());
+      for (std::string* text : {&run.out, &run.err}) {  // the folder's name differs from run to run
+        for (std::size_t at; (at = text->find(folder.path())) != std::string::npos;)
+          text->replace(at, folder.path().size(), "{}");
+      }
+      EXPECT_EQ(run.status, 1);
+      EXPECT_EQ(folder.names(),
+                (std::set<std::string>{"café.glt", "ÉCRAN.GLT", "ß.GLT",
+                                       std::string("café.") + lower(*program),
+                                       std::string("ÉCRAN.") + program->extension}));
+      if (!first) {
+        first = run;
+        EXPECT_NE(run.out.find("to {}/café." + lower(*program)), std::string::npos) << run.out;
+        EXPECT_EQ(run.err, lines({"{}/ß.GLT is not a Glimmet .GLT file !",
+                                  "No file matches {}/nosuch.GLT."}));
+      } else {
+        EXPECT_EQ(run.out, first->out);
+        EXPECT_EQ(run.err, first->err);
+      }
+    }
+  }
+#endif
+}
+
+// On a terminal the programs look as they always have: both streams on one terminal show the lines
+// in their order, the progress with its percentages, every line ended as the terminal ends it.
+TEST(Batch, OnATerminalTheBytesAreTodays) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the tests give the Windows programs no console; the POSIX run tests this";
+#else
+  for (const ProgramUnderTest* program : all_programs) {
+    for (const bool quiet : {false, true}) {
+      SCOPED_TRACE(std::string(program->label) + (quiet ? " -q" : ""));
+      TempFolder folder;
+      make_tree(folder, {"a.GLT=capture", "b.GLT", "c.GLT=truncated"}, *program);
+      RunOptions options;
+      options.output_terminal = options.error_on_terminal = true;
+      const RunResult run =
+          run_program(program->path,
+                      quiet ? std::vector<std::string>{"-q", "*"} : std::vector<std::string>{"*"},
+                      folder.path(), options);
+      EXPECT_EQ(run.status, 1);
+      const std::string progress = program->compresses ? compression_progress(204) : "";
+      const std::string quiet_progress = program->compresses ? "Compressing : Done.\r\n" : "";
+      const std::string c_lines =
+          on_terminal(console_text({"Converting {}/c.GLT", "to {}/c.{EXT}",
+                                    "Warning: the file {}/c.GLT is truncated; the missing part "
+                                    "is shown in colour 0."},
+                                   folder.path(), *program));
+      const std::string b_line = on_terminal(
+          console_text({"{}/b.GLT is not a Glimmet .GLT file !"}, folder.path(), *program));
+      if (quiet) {
+        EXPECT_EQ(run.out, b_line + c_lines + quiet_progress);
+      } else {
+        EXPECT_EQ(run.out, on_terminal(banner(*program) +
+                                       console_text({"Converting {}/a.GLT", "to {}/a.{EXT}"},
+                                                    folder.path(), *program)) +
+                               progress + b_line + c_lines + progress);
+      }
+      EXPECT_EQ(run.err, "");
+    }
+  }
+#endif
+}
+
+// --info reads standard input as well, and says what it holds on standard output.
+TEST(Batch, InfoReadsStandardInput) {
+  for (const ProgramUnderTest* program : all_programs) {
+    TempFolder folder;
+    RunOptions options;
+    const Bytes capture = standard_capture();
+    options.input = std::string(capture.begin(), capture.end());
+    const RunResult run = run_program(program->path, {"--info", "-"}, folder.path(), options);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out,
+              banner(*program) + lines({"-: 320x204, chained, version 1.0, 256 colours used"}));
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+// A picture is never written to a terminal: the run stops before reading anything, as gzip does.
+TEST(Batch, NoPictureToATerminal) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the tests give the Windows programs no console; the POSIX run tests this";
+#else
+  for (const ProgramUnderTest* program : all_programs) {
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"-"}, std::vector<std::string>{"-o", "-", "a"}}) {
+      TempFolder folder;
+      folder.write("a.GLT", standard_capture());
+      RunOptions options;
+      options.output_terminal = true;
+      options.input = std::string(1000, 'x');
+      const RunResult run = run_program(program->path, arguments, folder.path(), options);
+      EXPECT_EQ(run.status, 2);
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.err,
+                banner(*program) + lines({"The picture would go to a terminal; redirect standard "
+                                          "output or use -o FILE."}));
+      EXPECT_EQ(folder.names(), (std::set<std::string>{"a.GLT"}));
+    }
+  }
+#endif
+}
+
 TEST(Batch, CommandLines) {
   for (const ProgramUnderTest* program : all_programs) {
     for (const CommandLine& row : command_lines()) {
@@ -1463,9 +1840,13 @@ TEST(Batch, CommandLines) {
       }
       const RunResult run = run_program(program->path, arguments, folder.path());
       EXPECT_EQ(run.status, row.status);
+      const bool info =
+          std::find(row.arguments.begin(), row.arguments.end(), "--info") != row.arguments.end();
+      Streams streams = by_stream(row.out(*program), !row.banner && !info);
+      streams.err.insert(streams.err.end(), row.err.begin(), row.err.end());
       EXPECT_EQ(run.out, (row.banner ? banner(*program) : "") +
-                             console_text(row.out(*program), folder.path(), *program));
-      EXPECT_EQ(run.err, console_text(row.err, folder.path(), *program));
+                             console_text(streams.out, folder.path(), *program));
+      EXPECT_EQ(run.err, console_text(streams.err, folder.path(), *program));
       const std::map<std::string, std::string> tree = tree_of(folder.path());
       for (const std::string& made : row.made) {
         const std::string name = on_system(made, "", *program);
@@ -1525,8 +1906,10 @@ TEST(Batch, AFolderThatCannotBeListedStillLeadsToANameGivenInFull) {
       options.as_nobody = true;  // root lists every folder; an ordinary user does not
       const RunResult run = run_program(program->path, {c.argument}, folder.path(), options);
       EXPECT_EQ(run.status, c.status);
-      EXPECT_EQ(run.out, banner(*program) + console_text(c.out, folder.path(), *program));
-      EXPECT_EQ(run.err, console_text(c.err, folder.path(), *program));
+      Streams streams = by_stream(c.out);
+      streams.err.insert(streams.err.end(), c.err.begin(), c.err.end());
+      EXPECT_EQ(run.out, banner(*program) + console_text(streams.out, folder.path(), *program));
+      EXPECT_EQ(run.err, console_text(streams.err, folder.path(), *program));
       for (const char* picture : {"drop/X.{EXT}", "drop/SHOT.{EXT}"}) {
         const bool made = c.picture != nullptr && std::string_view(c.picture) == picture;
         EXPECT_EQ(std::filesystem::exists(folder / on_system(picture, "", *program)), made);
@@ -1553,12 +1936,11 @@ TEST(Batch, RecursiveWalkReportsAnUnreadableFolderAndGoesOn) {
     const RunResult run = run_program(program->path, {"-r", "*"}, folder.path(), options);
     std::filesystem::permissions(folder / "locked", std::filesystem::perms::owner_all);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out,
-              banner(*program) + console_text({"Converting {}/a.GLT", "to {}/a.{EXT}", "{progress}",
-                                               "Could'nt open {}/locked", "Converting {}/z/b.GLT",
-                                               "to {}/z/b.{EXT}", "{progress}"},
-                                              folder.path(), *program));
-    EXPECT_EQ(run.err, "");
+    const Streams streams =
+        by_stream({"Converting {}/a.GLT", "to {}/a.{EXT}", "{progress}", "Could'nt open {}/locked",
+                   "Converting {}/z/b.GLT", "to {}/z/b.{EXT}", "{progress}"});
+    EXPECT_EQ(run.out, banner(*program) + console_text(streams.out, folder.path(), *program));
+    EXPECT_EQ(run.err, console_text(streams.err, folder.path(), *program));
   }
 #endif
 }
@@ -1605,7 +1987,7 @@ TEST(Batch, SmallestIsAnOptionOfGlt2pngAlone) {
       EXPECT_EQ(run.out, banner(*program) +
                              console_text({"Converting {}/A.GLT", "to {}/A.{EXT}", "{progress}"},
                                           folder.path(), *program));
-      EXPECT_EQ(valued.err, "Option --smallest takes no value; see glt2png --help\r\n");
+      EXPECT_EQ(valued.err, lines({"Option --smallest takes no value; see glt2png --help"}));
     } else {
       EXPECT_EQ(run.status, 2);
       EXPECT_EQ(run.out, banner(*program));

@@ -21,7 +21,14 @@ TEST(OutputName, CutsAtTheLastDotOfTheFileNameOnly) {
       {"/caps/A.GLT", "/caps/A.GIF"},
       {"/caps.old/A.GLT", "/caps.old/A.GIF"},
       {"/caps.old/A", "/caps.old/A.GIF"},  // never the folder's dot
-      {"/caps/a.b.glt", "/caps/a.b.GIF"},
+      {"/caps/a.b.glt", "/caps/a.b.gif"},  // a lower-case extension gives a lower-case one
+      {"/caps/sun set.glt", "/caps/sun set.gif"},
+      {"/caps/x.Glt", "/caps/x.GIF"},  // any capital: upper case, as every other capture
+      {"/caps/x.gLT", "/caps/x.GIF"},
+      {"/caps/x.g1t", "/caps/x.gif"},
+      {"/caps/x.123", "/caps/x.GIF"},  // no letter to take the case of
+      {"/caps.old/a", "/caps.old/a.GIF"},
+      {"/caps.glt/A", "/caps.glt/A.GIF"},
       {"/caps/A.", "/caps/A.GIF"},
       {"/caps/.GLT", "/caps/.GIF"},
 #ifdef _WIN32  // either separator, and the drive's colon
@@ -32,6 +39,8 @@ TEST(OutputName, CutsAtTheLastDotOfTheFileNameOnly) {
 #endif
   };
   for (const Case& c : cases) EXPECT_EQ(convert::picture_name_for(c.capture, "GIF"), c.output);
+  EXPECT_EQ(convert::picture_name_for("/caps/a.glt", "PNG", "/out/"), "/out/a.png");
+  EXPECT_EQ(convert::picture_name_for("/caps/A.GLT", "PNG", "/out/"), "/out/A.PNG");
 }
 
 TEST(SearchMask, AddsTheDefaultExtensionToALastComponentWithoutDot) {

@@ -65,7 +65,7 @@ TEST(Conversion, EveryCaptureGivesTheExactFileAndPixels) {
       EXPECT_EQ(run.out,
                 banner(row.program) +
                     lines({"Converting " + folder / "SHOT.GLT", "to " + folder / picture}) +
-                    (row.program.compresses ? compression_progress(image.height()) : ""));
+                    (row.program.compresses ? final_progress() : ""));
       row.expect(folder, picture, c, image);
     }
   }

@@ -102,8 +102,8 @@ TEST(Faults, OutputNameTakenByAFolder) {
     std::filesystem::create_directory(folder / picture);
     const RunResult run = run_program(program->path, {"A"}, folder.path());
     EXPECT_EQ(run.status, 1);  // the picture is not written
-    EXPECT_EQ(run.out, banner(*program) + opening(folder, "A", *program) +
-                           lines({"Could not write " + folder / picture}));
+    EXPECT_EQ(run.out, banner(*program) + opening(folder, "A", *program));
+    EXPECT_EQ(run.err, lines({"Could not write " + folder / picture}));
     EXPECT_TRUE(std::filesystem::is_directory(folder / picture));
     EXPECT_EQ(folder.names(), (std::set<std::string>{"A.GLT", picture}));
   }
@@ -129,8 +129,11 @@ TEST(Faults, AFolderThatCannotBeWrittenIsTriedOnce) {
                     folder.path(), options);
     std::filesystem::permissions(folder.path(), std::filesystem::perms::owner_all);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, banner(*program) + opening(folder, "A", *program) +
-                           lines({"Could not write " + folder / picture_of("A", *program)}));
+    EXPECT_EQ(run.out, banner(*program) + opening(folder, "A", *program));
+    // Standard error holds strace's lines and the program's own.
+    EXPECT_NE(run.err.find(lines({"Could not write " + folder / picture_of("A", *program)})),
+              std::string::npos)
+        << run.err;
     std::size_t creations = 0;
     for (std::size_t at = 0; (at = run.err.find("O_EXCL", at)) != std::string::npos; ++at)
       ++creations;
@@ -159,15 +162,13 @@ TEST(Faults, DiskFullPartWayKeepsTheEarlierPicture) {
     for (const long limit : {0L, 1000L, whole_picture_size(*program) - 1}) {
       SCOPED_TRACE(std::string(program->label) + " limit " + std::to_string(limit));
       TempFolder folder;
-      std::string expected = banner(*program);
+      std::string expected = banner(*program), expected_err;
       for (const char* base : {"A", "B"}) {
         folder.write(std::string(base) + ".GLT", capture());
         folder.write(picture_of(base, *program), earlier);
-        const std::string failure =
-            lines({"Could not write " + folder / picture_of(base, *program)});
-        expected +=
-            opening(folder, base, *program) +
-            (program->compresses ? compression_progress(204, "Failed.") + failure : failure);
+        expected += opening(folder, base, *program) +
+                    (program->compresses ? final_progress("Failed.") : "");
+        expected_err += lines({"Could not write " + folder / picture_of(base, *program)});
       }
       RunOptions options;
       options.file_size_limit = limit;
@@ -175,6 +176,7 @@ TEST(Faults, DiskFullPartWayKeepsTheEarlierPicture) {
       EXPECT_EQ(run.signal, 0);
       EXPECT_EQ(run.status, 1);
       EXPECT_EQ(run.out, expected);
+      EXPECT_EQ(run.err, expected_err);
       for (const char* base : {"A", "B"})
         EXPECT_EQ(folder.read(picture_of(base, *program)), earlier);
       EXPECT_EQ(folder.names(), (std::set<std::string>{"A.GLT", "B.GLT", picture_of("A", *program),
@@ -203,7 +205,7 @@ TEST(Faults, OutOfMemoryAtEachAllocationStopsWith203AndLosesNothing) {
     const long count = std::stol(std::string(count_text.begin(), count_text.end()));
     ASSERT_GE(count, 20) << "at least the ten blocks of each capture";
 
-    const std::string report = "Out of memory: the conversion stops here.\r\n";
+    const std::string report = lines({"Out of memory: the conversion stops here."});
     for (long failing = 1; failing <= count; ++failing) {
       SCOPED_TRACE(std::string(program->label) + " allocation " + std::to_string(failing) + " of " +
                    std::to_string(count));
@@ -214,9 +216,8 @@ TEST(Faults, OutOfMemoryAtEachAllocationStopsWith203AndLosesNothing) {
       options.environment = {{"GLT_FAIL_ALLOCATION", std::to_string(failing)}};
       const RunResult run = run_program(program->seam_path, {"*"}, folder.path(), options);
       EXPECT_EQ(run.status, 203);
-      ASSERT_GE(run.out.size(), report.size());
-      const std::string before = run.out.substr(0, run.out.size() - report.size());
-      EXPECT_EQ(run.out.substr(before.size()), report);
+      EXPECT_EQ(run.err, report);  // a failure: on standard error
+      const std::string before = run.out;
       EXPECT_TRUE(starts_with(full.out, before)) << "a normal run's text up to the report:\n"
                                                  << before;
       // A picture in place was put there by a commit that nothing could fail after: its lines
@@ -289,12 +290,13 @@ TEST(Faults, OutOfMemoryInAQuietRunShowsTheCaptureItStopsIn) {
     const RunResult run = run_program(program->seam_path, {"-q", "*"}, folder.path(), options);
     EXPECT_EQ(run.status, 203);
     const std::string opening =
-        "Converting " + folder / "B.GLT" + "\r\nto " + folder / "B." + program->extension + "\r\n";
-    const std::string report = "Out of memory: the conversion stops here.\r\n";
-    EXPECT_TRUE(starts_with(run.out, opening)) << run.out;
-    EXPECT_TRUE(run.out.size() >= report.size() &&
-                run.out.compare(run.out.size() - report.size(), report.size(), report) == 0)
-        << run.out;
+        lines({"Converting " + folder / "B.GLT", "to " + folder / "B." + program->extension});
+    const std::string report = lines({"Out of memory: the conversion stops here."});
+    EXPECT_EQ(run.out, "");  // a capture that went wrong: all its lines on standard error
+    EXPECT_TRUE(starts_with(run.err, opening)) << run.err;
+    EXPECT_TRUE(run.err.size() >= report.size() &&
+                run.err.compare(run.err.size() - report.size(), report.size(), report) == 0)
+        << run.err;
   }
 }
 
@@ -646,8 +648,8 @@ TEST(Faults, AFileAppearingAtThePictureNameMeanwhileIsKept) {
                     : "Could not write " + folder / picture;
       const bool compressed = program->compresses && !c.as_made;
       EXPECT_EQ(run.out, banner(*program) + opening(folder, "A", *program) +
-                             (compressed ? compression_progress(204, "Failed.") : "") +
-                             lines({why}));
+                             (compressed ? final_progress("Failed.") : ""));
+      EXPECT_EQ(run.err, lines({why}));
       EXPECT_EQ(folder.names(), (std::set<std::string>{"A.GLT", picture})) << "no temporary file";
       EXPECT_EQ(folder.read(picture), c.put);
     }
@@ -712,9 +714,10 @@ TEST(Faults, FailedOrShortenedReadWritesNoPicture) {
                       folder.path(), options);
       EXPECT_EQ(run.status, 1);  // A is not converted
       const std::string b_converted =
-          opening(folder, "B", *program) + (program->compresses ? compression_progress(204) : "");
-      EXPECT_EQ(run.out, banner(*program) + (c.opened ? opening(folder, "A", *program) : "") +
-                             lines({"Could not read " + folder / "A.GLT"}) + b_converted);
+          opening(folder, "B", *program) + (program->compresses ? final_progress() : "");
+      EXPECT_EQ(run.out,
+                banner(*program) + (c.opened ? opening(folder, "A", *program) : "") + b_converted);
+      EXPECT_EQ(run.err, lines({"Could not read " + folder / "A.GLT"}));
       EXPECT_EQ(folder.read(picture), earlier);
       const std::string b_picture = std::string("B.") + program->extension;
       EXPECT_EQ(folder.names(), (std::set<std::string>{"A.GLT", "B.GLT", picture, b_picture}))
@@ -741,8 +744,8 @@ TEST(Faults, EarlierPicturesPermissionsAreKept) {
                                      std::filesystem::perms::others_write,
                                  std::filesystem::perm_options::remove);
     const RunResult run = run_program(program->path, {"A"}, folder.path());
-    EXPECT_EQ(run.out, banner(*program) + opening(folder, "A", *program) +
-                           lines({"Could not write " + folder / picture}));
+    EXPECT_EQ(run.out, banner(*program) + opening(folder, "A", *program));
+    EXPECT_EQ(run.err, lines({"Could not write " + folder / picture}));
     EXPECT_EQ(folder.read(picture), earlier);
     EXPECT_EQ(folder.names(), (std::set<std::string>{"A.GLT", picture}));
   }
@@ -795,8 +798,8 @@ TEST(Faults, EarlierPicturesPermissionsAreKept) {
       struct stat after;
       ASSERT_EQ(::lstat((folder / picture).c_str(), &after), 0);
       if (c.mode_after == 0) {
-        EXPECT_EQ(run.out, banner(*program) + opening(folder, "A", *program) +
-                               lines({"Could not write " + folder / picture}));
+        EXPECT_EQ(run.out, banner(*program) + opening(folder, "A", *program));
+        EXPECT_EQ(run.err, lines({"Could not write " + folder / picture}));
         EXPECT_EQ(folder.read(picture), earlier);
         EXPECT_EQ(after.st_mode & 07777, c.earlier_mode);
       } else {
@@ -896,8 +899,8 @@ TEST(Faults, UnreadableFileAtThePictureNameIsKept) {
     options.as_nobody = true;
     const RunResult run = run_program(program->path, {"A"}, folder.path(), options);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, banner(*program) + opening(folder, "A", *program) +
-                           lines({"Could not write " + folder / picture}));
+    EXPECT_EQ(run.out, banner(*program) + opening(folder, "A", *program));
+    EXPECT_EQ(run.err, lines({"Could not write " + folder / picture}));
     EXPECT_EQ(folder.read(picture), earlier);
     EXPECT_EQ(folder.names(), (std::set<std::string>{"A.GLT", picture}));
   }
@@ -952,7 +955,7 @@ TEST(Faults, PathsPastTheSystemsLimitConvert) {
         const std::string picture = stem + "." + program->extension;
         expected += lines({"Converting " + deep.path() + "/" + stem + ".GLT",
                            "to " + deep.path() + "/" + picture});
-        if (program->compresses) expected += compression_progress(204);
+        if (program->compresses) expected += final_progress();
         names.insert({stem + ".GLT", picture});
       }
       EXPECT_EQ(run.out, expected);

@@ -19,7 +19,7 @@ using namespace testing_support;
 using Bytes = std::vector<std::uint8_t>;
 
 // The percentages the program shows, one a row, read back from its console output.
-std::vector<long> shown_percentages(const std::string& out) {
+[[maybe_unused]] std::vector<long> shown_percentages(const std::string& out) {
   const std::string after = "%\rCompressing : ";
   std::vector<long> shown;
   for (std::size_t at = out.find(after); at != std::string::npos; at = out.find(after, at + 1))
@@ -30,12 +30,16 @@ std::vector<long> shown_percentages(const std::string& out) {
 // Row y shows y / H x 100 rounded half away from zero, as a double quotient gives it: on 18
 // geometries one row lands on 57.5 %, which the quotient makes 57.4999... and so 57 (rounding
 // in whole numbers would say 58). The last row shows (H - 1) / H x 100: below 100 on short
-// pictures.
+// pictures. The percentages show on a terminal alone: the program runs on a pseudo-terminal.
 TEST(GifConversion, ProgressShowsTheRoundedShareOfRowsDone) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a pipe gets the final progress line alone; the POSIX run shows the percentages "
+                  "on a pseudo-terminal";
+#else
   struct Case {
     const char* label;
     std::uint8_t memory_mode, line_offset;
-    std::vector<std::pair<unsigned, long>> rows;  // row, percentage shown after it
+    std::vector<std::pair<unsigned, long> > rows;  // row, percentage shown after it
   } cases[] = {
       {"chained 272x240", fixture::chained_mode, 34, {{138, 57}, {139, 58}, {239, 100}}},
       {"unchained 1632x160", fixture::unchained_mode, 204, {{92, 57}, {159, 99}}},
@@ -49,15 +53,18 @@ TEST(GifConversion, ProgressShowsTheRoundedShareOfRowsDone) {
     image.paint([](unsigned x, unsigned y) { return std::uint8_t(x / 16 + y); });
     TempFolder folder;
     folder.write("P.GLT", image.file_bytes());
-    const RunResult run = run_program(gif_program.path, {"P"}, folder.path());
-    EXPECT_EQ(run.out, banner(gif_program) +
-                           lines({"Converting " + folder / "P.GLT", "to " + folder / "P.GIF"}) +
+    RunOptions options;
+    options.output_terminal = true;
+    const RunResult run = run_program(gif_program.path, {"P"}, folder.path(), options);
+    EXPECT_EQ(run.out, on_terminal(banner(gif_program) + lines({"Converting " + folder / "P.GLT",
+                                                                "to " + folder / "P.GIF"})) +
                            compression_progress(image.height()));
     const std::vector<long> shown = shown_percentages(run.out);
     ASSERT_EQ(shown.size(), image.height());
     EXPECT_EQ(shown.front(), 0);
     for (const auto& [row, percent] : c.rows) EXPECT_EQ(shown.at(row), percent) << "row " << row;
   }
+#endif
 }
 
 TEST(GifConversion, ConvertingAgainReplacesTheEarlierPicture) {

@@ -204,8 +204,10 @@ TEST(Placement, ATemporaryFileThatCannotBeRemovedIsNamed) {
   EXPECT_EQ(run.status, 1);
   const std::string closing = lines(
       {"Could not write " + picture, "The temporary file " + temporary + " could not be removed."});
-  ASSERT_GE(run.out.size(), closing.size()) << run.out;
-  EXPECT_EQ(run.out.substr(run.out.size() - closing.size()), closing) << run.out;
+  // A quiet run: the lines of a capture that went wrong are all on standard error.
+  EXPECT_EQ(run.out, "");
+  ASSERT_GE(run.err.size(), closing.size()) << run.err;
+  EXPECT_EQ(run.err.substr(run.err.size() - closing.size()), closing) << run.err;
   EXPECT_EQ(folder.names(), (std::set<std::string>{"C014.GLT", "C014.PNG~5a0000"}));
 #endif
 }
@@ -302,11 +304,13 @@ TEST(Placement, OnExfatNothingIsLost) {
       const RunResult run =
           run_program(program->path, {"-q", "-r", "-t", target, "r"}, source.path());
       EXPECT_EQ(run.status, 1);
-      EXPECT_NE(run.out.find("The picture " + target + "/sub/A." + ext + made_before),
+      // As cp -r, the folder argument keeps its name under the target; a quiet run's failed
+      // capture has its lines on standard error.
+      EXPECT_NE(run.err.find("The picture " + target + "/r/sub/A." + ext + made_before),
                 std::string::npos)
-          << run.out;
-      EXPECT_EQ(names_below(target), (std::set<std::string>{"Sub", "Sub/A." + ext}));
-      EXPECT_EQ(TempFolder::read_file(target + "/Sub/A." + ext), first_picture);
+          << run.err;
+      EXPECT_EQ(names_below(target), (std::set<std::string>{"r", "r/Sub", "r/Sub/A." + ext}));
+      EXPECT_EQ(TempFolder::read_file(target + "/r/Sub/A." + ext), first_picture);
     }
     {
       SCOPED_TRACE("-t and two captures whose names differ in case");
@@ -314,9 +318,9 @@ TEST(Placement, OnExfatNothingIsLost) {
       const RunResult run =
           run_program(program->path, {"-q", "-t", target, "a/X", "b/x"}, source.path());
       EXPECT_EQ(run.status, 1);
-      EXPECT_NE(run.out.find("The picture " + target + "/x." + ext + made_before),
+      EXPECT_NE(run.err.find("The picture " + target + "/x." + ext + made_before),
                 std::string::npos)
-          << run.out;
+          << run.err;
       EXPECT_EQ(names_below(target), (std::set<std::string>{"X." + ext}));
       EXPECT_EQ(TempFolder::read_file(target + "/X." + ext), first_picture);
     }

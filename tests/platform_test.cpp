@@ -12,6 +12,7 @@
 #include "platform/case_folding.hpp"
 #include "platform/directory.hpp"
 #include "platform/file_stream.hpp"
+#include "platform/folder_index.hpp"
 #include "platform/shown_name.hpp"
 #include "platform/unfinished_files.hpp"
 #include "platform/utf8.hpp"
@@ -673,6 +674,36 @@ TEST(UnfinishedFiles, AFileThatCannotBeRememberedIsNotWritten) {
   platform::OutputFile out(folder / "out");
   EXPECT_FALSE(out.failed()) << "the slots are free again";
   EXPECT_TRUE(out.commit());
+}
+
+}  // namespace
+
+namespace {
+
+// A name without wildcard characters is looked up in the folder's index, not matched against
+// every entry; what it finds, and in which order, must be what the match over every entry finds.
+TEST(FolderIndex, LooksUpWhatTheWildcardMatchFinds) {
+  std::vector<platform::FolderEntry> entries;
+  for (const char* name :
+       {"A.GLT", "a.glt",    "a.Glt",    "b.GLT",       "shot",        "shot.",      "shot.glt",
+        "SHOT",  "café.GLT", "CAFÉ.GLT", "caf\xE9.GLT", "CAF\xE9.glt", "straße.glt", "STRASSE.GLT",
+        "ǅ.GLT", "ǆ.glt",    "Ǆ.GLT",    "x",           "X.",          "sub"}) {
+    entries.push_back({name, std::string(name) == "sub", false});
+  }
+  std::sort(entries.begin(), entries.end(),
+            [](const platform::FolderEntry& a, const platform::FolderEntry& b) {
+              return a.name < b.name;
+            });
+  const platform::FolderIndex index(entries);
+  for (const char* pattern :
+       {"a.glt",      "A.GLT",    "B.glt",    "shot.",       "SHOT.",       "shot",
+        "shot.GLT",   "CAFÉ.glt", "café.gLt", "caf\xE9.GLT", "CAF\xC9.GLT", "STRASSE.glt",
+        "straße.GLT", "ǅ.glt",    "x.",       "X",           "sub",         "nosuch",
+        "",           ".",        "a.*",      "caf?.GLT"}) {
+    EXPECT_EQ(index.matching(pattern), platform::matching_names(entries, pattern)) << pattern;
+  }
+  EXPECT_EQ(index.matching("A.glt"), (std::vector<std::string>{"A.GLT", "a.Glt", "a.glt"}));
+  EXPECT_TRUE(index.matching("sub").empty()) << "a folder is never a match";
 }
 
 }  // namespace

@@ -226,11 +226,22 @@ TEST(PngConversion, TruncatedCaptureKeepsWhatItHolds) {
   expect_png_of(folder.read("CUT.PNG"), expected);
 }
 
-// glt2png --smallest over one capture: its console text after the banner.
+// glt2png --smallest over one capture: its console text after the banner. On POSIX systems it
+// runs on a pseudo-terminal, where the progress shows its percentages.
+#ifdef _WIN32
+constexpr bool on_pseudo_terminal = false;
+#else
+constexpr bool on_pseudo_terminal = true;
+#endif
 std::string convert_smallest(const TempFolder& folder, const std::string& capture) {
-  const RunResult run = run_program(png_program.path, {"--smallest", capture}, folder.path());
+  RunOptions options;
+  options.output_terminal = on_pseudo_terminal;
+  const RunResult run =
+      run_program(png_program.path, {"--smallest", capture}, folder.path(), options);
   EXPECT_EQ(run.status, 0);
-  return run.out.substr(std::min(run.out.size(), banner(png_program).size()));
+  const std::string shown_banner =
+      on_pseudo_terminal ? on_terminal(banner(png_program)) : banner(png_program);
+  return run.out.substr(std::min(run.out.size(), shown_banner.size()));
 }
 
 // The same indices, colours, depth and palette as the usual picture, one IDAT chunk, never a byte
@@ -244,9 +255,11 @@ TEST(PngSmallest, IsNeverLargerThanTheUsualPictureAndShowsTheSame) {
     usual.write("A.GLT", image.file_bytes());
     smallest.write("A.GLT", image.file_bytes());
     EXPECT_EQ(run_program(png_program.path, {"A"}, usual.path()).status, 0);
+    const std::string opening =
+        lines({"Converting " + smallest / "A.GLT", "to " + smallest / "A.PNG"});
     EXPECT_EQ(convert_smallest(smallest, "A.GLT"),
-              lines({"Converting " + smallest / "A.GLT", "to " + smallest / "A.PNG"}) +
-                  compression_progress(image.height()));
+              on_pseudo_terminal ? on_terminal(opening) + compression_progress(image.height())
+                                 : opening + final_progress());
     const Bytes png = smallest.read("A.PNG");
     expect_png_of(png, image);
     EXPECT_LE(png.size(), usual.read("A.PNG").size());

@@ -119,6 +119,8 @@ std::vector<std::string> arguments(int argc, char** argv) {
 
 void prepare_console() {}  // standard output already passes bytes unchanged
 
+const std::string_view line_end = "\n";
+
 bool console_is_terminal() {
   return ::isatty(STDOUT_FILENO) == 1;
 }

@@ -45,9 +45,11 @@ std::string console_end_hold() {
   return std::exchange(held, {});
 }
 
+const std::string_view line_end = "\n";
+
 void console_line(std::string_view text) {
   console_write(text);
-  console_write("\n");
+  console_write(line_end);
 }
 
 void console_flush() {}
@@ -61,6 +63,12 @@ bool console_is_terminal() {
 void console_error_line(std::string_view text) {
   console_line(text);
 }
+
+void console_error_write(std::string_view text) {
+  console_write(text);
+}
+
+void console_all_to_error() {}
 
 std::string_view console_text() {
   return {area, used};

@@ -104,6 +104,8 @@ void prepare_console() {
   SetConsoleOutputCP(CP_UTF8);
 }
 
+const std::string_view line_end = "\r\n";
+
 bool console_is_terminal() {
   DWORD mode = 0;
   return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;

@@ -150,7 +150,9 @@ std::size_t longest_name(const std::string&) {
 
 long read(Handle handle, unsigned char* area, std::size_t count) {
   DWORD got = 0;
-  if (!ReadFile(native(handle), area, static_cast<DWORD>(count), &got, nullptr)) return -1;
+  if (!ReadFile(native(handle), area, static_cast<DWORD>(count), &got, nullptr)) {
+    return GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;  // a pipe whose writer is done: its end
+  }
   return static_cast<long>(got);
 }
 

@@ -39,12 +39,18 @@ std::vector<std::uint8_t> Workspace::read(const std::string& name) const {
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
+// Standard error shares the file, and its offset, with standard output, so that the lines of both
+// streams are kept in the order written.
 void Workspace::capture_console() const {
   if (std::freopen(path("console").c_str(), "wb", stdout) == nullptr) std::abort();
+  std::fflush(stderr);
+  if (error_ < 0) error_ = ::dup(2);
+  if (error_ < 0 || ::dup2(::fileno(stdout), 2) < 0) std::abort();
 }
 
 std::string Workspace::console_text() const {
   std::fflush(stdout);
+  if (::dup2(error_, 2) < 0) std::abort();
   const std::vector<std::uint8_t> bytes = read("console");
   return std::string(bytes.begin(), bytes.end());
 }
@@ -63,19 +69,15 @@ Workspace::Converted Workspace::convert(const std::uint8_t* data, std::size_t si
 }
 
 bool well_formed_console(const std::string& text) {
-  if (text.empty() || text.size() < 2 || text.compare(text.size() - 2, 2, "\r\n") != 0)
-    return false;
-  for (std::size_t at = 0; (at = text.find_first_of("\r\n", at)) != std::string::npos; ++at) {
-    if (text[at] == '\n') return false;  // a line feed without its CR
-    const bool line_end = text.compare(at, 2, "\r\n") == 0;
-    if (!line_end && text.compare(at, 15, "\rCompressing : ") != 0) return false;
-    if (line_end) ++at;
+  if (text.empty() || text.back() != '\n') return false;
+  for (std::size_t at = 0; (at = text.find('\r', at)) != std::string::npos; ++at) {
+    if (text.compare(at, 15, "\rCompressing : ") != 0) return false;
   }
   return true;
 }
 
 bool ends_in_done(const std::string& text) {
-  const std::string done = "Compressing : Done.\r\n";
+  const std::string done = "Compressing : Done.\n";
   return text.size() >= done.size() &&
          text.compare(text.size() - done.size(), done.size(), done) == 0;
 }

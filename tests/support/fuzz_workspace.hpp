@@ -20,7 +20,8 @@ class Workspace {
   void write(const std::string& name, const std::uint8_t* data, std::size_t size) const;
   std::vector<std::uint8_t> read(const std::string& name) const;  // empty when missing
   void remove(const std::string& name) const { std::remove(path(name).c_str()); }
-  // Standard output goes to a fresh file of the workspace until console_text() reads it back.
+  // Standard output and standard error go to a fresh file of the workspace until console_text()
+  // reads it back.
   void capture_console() const;
   std::string console_text() const;
 
@@ -35,6 +36,7 @@ class Workspace {
 
  private:
   std::string folder_;
+  mutable int error_ = -1;  // the harness's own standard error, while the console is captured
 };
 
 // The capture the bytes hold, when the converters must turn them into a picture: signed, of a
@@ -42,8 +44,8 @@ class Workspace {
 // past the end of a short file are 0.
 std::optional<fixture::CaptureImage> well_formed(const std::uint8_t* data, std::size_t size);
 
-// Whether every line of the console text ends in CR LF and no CR stands alone but the progress
-// text's, which is followed by "Compressing : ".
+// Whether every line of the console text ends in LF and no CR stands but the progress text's,
+// which is followed by "Compressing : ".
 bool well_formed_console(const std::string& text);
 
 // Whether the console text ends in the line of a picture that compressed and was put in place:

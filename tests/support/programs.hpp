@@ -44,18 +44,43 @@ inline const ProgramUnderTest png_program{"GLT2PNG",
 // Every converter: the tests that all of them must pass run over this list.
 inline const ProgramUnderTest* const all_programs[] = {&gif_program, &bmp_program, &png_program};
 
-// Each line followed by CR LF.
+// The programs' line end: LF on POSIX systems, CR LF on Windows.
+#ifdef _WIN32
+inline const std::string line_end = "\r\n";
+#else
+inline const std::string line_end = "\n";
+#endif
+
+// Each line followed by the line end.
 inline std::string lines(const std::vector<std::string>& texts) {
   std::string out;
-  for (const std::string& text : texts) out += text + "\r\n";
+  for (const std::string& text : texts) out += text + line_end;
   return out;
+}
+
+// Text as a terminal receives it from the programs: the terminal's own output processing turns
+// each LF into CR LF.
+inline std::string on_terminal(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+// The progress line where standard output is no terminal, or the run is quiet: the label and
+// the closing word alone.
+inline std::string final_progress(const char* closing = "Done.") {
+  return std::string("Compressing : ") + closing + line_end;
 }
 
 inline std::string banner(const ProgramUnderTest& program) {
   return lines({std::string(program.label) + " v1.0", program.purpose, ""});
 }
 
-// The progress text of glt2gif and glt2png after each of `height` rows and the closing "Done.": row
+// The progress text of glt2gif and glt2png on a terminal, after each of `height` rows and the
+// closing "Done.", its line ended as the terminal shows it: row
 // y shows y / height x 100 rounded half away from zero, worked out in double as the program must
 // (at 57.5 % on some heights the quotient is 57.4999..., written as 57).
 inline std::string compression_progress(unsigned height, const char* closing = "Done.") {

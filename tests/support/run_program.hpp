@@ -28,6 +28,12 @@ struct RunOptions {
   // Standard output is a pipe whose reader goes away once it has read this many bytes (0: before
   // the program starts, as `| head -c 0`); -1: it reads to the end.
   long output_gone_after = -1;
+  // Standard input is a pipe that carries these bytes, then ends; none: the test's own.
+  std::optional<std::string> input;
+  // Standard output is a pseudo-terminal, as in a terminal window; standard error stays a pipe.
+  // POSIX only.
+  bool output_terminal = false;
+  bool error_on_terminal = false;   // with output_terminal: standard error on it too
   bool no_argument_vector = false;  // started with argc == 0: neither its name nor the arguments
   int ignored_signal = 0;           // ignored when the program starts, as under nohup
   // Sent once, as soon as the temporary file of the picture `temporary_of` ("NAME~xxxxxx")

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "tests/support/reachable_copy.hpp"
 #include "tests/support/run_program.hpp"
@@ -45,10 +46,11 @@ bool change_folder(const std::string& folder) {
 
 // In the child, between fork and exec: the process as the options describe it.
 [[noreturn]] void start(const std::string& program, const std::vector<std::string>& arguments,
-                        const std::string& folder, const RunOptions& options, int output,
-                        int error) {
+                        const std::string& folder, const RunOptions& options, int output, int error,
+                        int input) {
+  if (input >= 0) ::dup2(input, 0);
   ::dup2(output, 1);
-  ::dup2(error, 2);
+  ::dup2(options.error_on_terminal ? output : error, 2);
   ::close(output);
   ::close(error);
   if (!change_folder(folder)) ::_exit(126);
@@ -111,12 +113,25 @@ pid_t traced_by(pid_t tracer) {
   return read ? static_cast<pid_t>(child) : tracer;
 }
 
+// A pseudo-terminal: its controlling side in ends[0], the program's in ends[1], as a pipe's.
+bool open_terminal(int ends[2]) {
+  ends[0] = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (ends[0] < 0) return false;
+  const char* name =
+      ::grantpt(ends[0]) == 0 && ::unlockpt(ends[0]) == 0 ? ::ptsname(ends[0]) : nullptr;
+  ends[1] = name == nullptr ? -1 : ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (ends[1] >= 0) return true;
+  ::close(ends[0]);
+  return false;
+}
+
 }  // namespace
 
 RunResult run_program(const std::string& program, const std::vector<std::string>& arguments,
                       const std::string& folder, const RunOptions& options) {
   int pipe_ends[2], error_ends[2];
-  if (::pipe2(pipe_ends, O_CLOEXEC) != 0) return {};
+  if (options.output_terminal ? !open_terminal(pipe_ends) : ::pipe2(pipe_ends, O_CLOEXEC) != 0)
+    return {};
   if (::pipe2(error_ends, O_CLOEXEC) != 0) {
     ::close(pipe_ends[0]);
     ::close(pipe_ends[1]);
@@ -136,10 +151,30 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
   }
   const bool as_other_user = (options.as_nobody || options.as_user) && ::geteuid() == 0;
   const std::string path = as_other_user ? reachable_copy(program) : program;
+  int input_ends[2] = {-1, -1};
+  if (options.input && ::pipe2(input_ends, O_CLOEXEC) != 0) return {};
   const pid_t child = ::fork();
-  if (child == 0) start(path, arguments, folder, options, pipe_ends[1], error_ends[1]);
+  if (child == 0)
+    start(path, arguments, folder, options, pipe_ends[1], error_ends[1], input_ends[0]);
   ::close(pipe_ends[1]);
   ::close(error_ends[1]);
+  std::thread feeder;
+  if (options.input) {  // fed alongside the reads: the program may write before it has read all
+    ::close(input_ends[0]);
+    feeder = std::thread([&options, end = input_ends[1]] {
+      sigset_t pipe_signal;  // a program that reads no more: EPIPE for this thread alone
+      sigemptyset(&pipe_signal);
+      sigaddset(&pipe_signal, SIGPIPE);
+      ::pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
+      for (std::size_t at = 0; at < options.input->size();) {
+        const ssize_t put = ::write(end, options.input->data() + at, options.input->size() - at);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) break;  // the program has stopped reading
+        at += static_cast<std::size_t>(put);
+      }
+      ::close(end);
+    });
+  }
   RunResult result;
   // Read both outputs and watch the folder at once: the program blocks when a pipe is full.
   pollfd waiting[3] = {{output, POLLIN, 0}, {error_ends[0], POLLIN, 0}, {watch, POLLIN, 0}};
@@ -179,6 +214,7 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
   }
   ::close(error_ends[0]);
   if (watch >= 0) ::close(watch);
+  if (feeder.joinable()) feeder.join();
   int status = 0;
   struct rusage usage {};
   ::wait4(child, &status, 0, &usage);

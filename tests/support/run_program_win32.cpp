@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <thread>
 
@@ -109,10 +110,16 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     CloseHandle(read_end);
     read_end = nullptr;
   }
+  HANDLE input_read_end = nullptr, input_write_end = nullptr;
+  if (options.input && CreatePipe(&input_read_end, &input_write_end, &inherit, 0)) {
+    SetHandleInformation(input_write_end, HANDLE_FLAG_INHERIT, 0);
+  }
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = closed(options, 0) ? nullptr : GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdInput = closed(options, 0) ? nullptr
+                      : input_read_end   ? input_read_end
+                                         : GetStdHandle(STD_INPUT_HANDLE);
   startup.hStdOutput = closed(options, 1) ? nullptr : write_end;
   startup.hStdError = closed(options, 2) ? nullptr : error_write_end;
   for (const auto& [name, value] : options.environment) {
@@ -136,8 +143,23 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     SetEnvironmentVariableW(wide(name).c_str(), nullptr);
   CloseHandle(write_end);
   CloseHandle(error_write_end);
+  if (input_read_end != nullptr) CloseHandle(input_read_end);
+  // Fed alongside the reads: the program may write before it has read all.
+  std::thread feeder([&options, input_write_end] {
+    if (input_write_end == nullptr) return;
+    for (std::size_t at = 0; at < options.input->size();) {
+      DWORD put = 0;
+      const DWORD part =
+          static_cast<DWORD>(std::min<std::size_t>(options.input->size() - at, 65536));
+      if (!WriteFile(input_write_end, options.input->data() + at, part, &put, nullptr) || put == 0)
+        break;
+      at += put;
+    }
+    CloseHandle(input_write_end);
+  });
   RunResult result;
   if (!started) {
+    feeder.join();
     if (read_end != nullptr) CloseHandle(read_end);
     CloseHandle(error_read_end);
     return result;
@@ -158,6 +180,7 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     CloseHandle(read_end);
   }
   error_reader.join();
+  feeder.join();
   CloseHandle(error_read_end);
   WaitForSingleObject(process.hProcess, INFINITE);
   DWORD status = 0;

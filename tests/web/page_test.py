@@ -124,8 +124,9 @@ def native(build, capture, path=None):
         shutil.copyfile(capture, placed)
         # The name itself as the wildcard; ".*" also matches a name without extension.
         mask = path if "." in placed.name else path + ".*"
+        # Both streams in one pipe, as a terminal shows them: the refusals go to standard error.
         run = subprocess.run([str(Path(build) / program), mask], cwd=folder,
-                             capture_output=True, check=False)
+                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, check=False)
         lines = [line.replace(f"{folder}/", "") for line in terminal_lines(run.stdout)[3:]]
         pictures = {str(picture.relative_to(folder)): picture.read_bytes()
                     for picture in placed.parent.iterdir() if picture != placed}
