@@ -23,7 +23,7 @@ bool refuse(Refusal refusal, const ShownNames& names, const Program& program) {
 bool nothing_left(const Destination& destination) {
   const std::string left = destination.left_behind();
   if (left.empty()) return true;
-  platform::console_line(temporary_left_line(platform::shown_name(left)));
+  platform::console_error_line(temporary_left_line(platform::shown_name(left)));
   return false;
 }
 
