@@ -188,27 +188,36 @@ TEST(Placement, ATemporaryFileThatCannotBeRemovedIsNamed) {
 #ifdef _WIN32
   GTEST_SKIP() << "a Windows folder's access is not taken away by its mode";
 #else
-  TempFolder folder;
-  folder.write("C014.GLT", tall_capture());
-  std::filesystem::permissions(folder.path(), std::filesystem::perms::all);
-  const std::string picture = folder / "C014.PNG";
-  RunOptions options;
-  options.environment = chosen_numbers();
-  options.as_nobody = true;  // the superuser writes in any folder
-  options.temporary_of = "C014.PNG";
-  options.at_temporary = [&] { ::chmod(folder.path().c_str(), 0555); };
-  const RunResult run =
-      run_program(png_program.seam_path, {"--smallest", "-q", "C014"}, folder.path(), options);
-  ::chmod(folder.path().c_str(), 0777);
-  const std::string temporary = temporary_name(picture, first_number);
-  EXPECT_EQ(run.status, 1);
-  const std::string closing = lines(
-      {"Could not write " + picture, "The temporary file " + temporary + " could not be removed."});
-  // A quiet run: the lines of a capture that went wrong are all on standard error.
-  EXPECT_EQ(run.out, "");
-  ASSERT_GE(run.err.size(), closing.size()) << run.err;
-  EXPECT_EQ(run.err.substr(run.err.size() - closing.size()), closing) << run.err;
-  EXPECT_EQ(folder.names(), (std::set<std::string>{"C014.GLT", "C014.PNG~5a0000"}));
+  // Quiet or not, the failure's lines are on standard error; only a quiet run holds back the
+  // lines that name the capture and its picture, to put them there too.
+  for (const bool quiet : {true, false}) {
+    SCOPED_TRACE(quiet ? "-q" : "not quiet");
+    TempFolder folder;
+    folder.write("C014.GLT", tall_capture());
+    std::filesystem::permissions(folder.path(), std::filesystem::perms::all);
+    const std::string picture = folder / "C014.PNG";
+    RunOptions options;
+    options.environment = chosen_numbers();
+    options.as_nobody = true;  // the superuser writes in any folder
+    options.temporary_of = "C014.PNG";
+    options.at_temporary = [&] { ::chmod(folder.path().c_str(), 0555); };
+    std::vector<std::string> arguments = {"--smallest", "C014"};
+    if (quiet) arguments.insert(arguments.begin(), "-q");
+    const RunResult run = run_program(png_program.seam_path, arguments, folder.path(), options);
+    ::chmod(folder.path().c_str(), 0777);
+    const std::string temporary = temporary_name(picture, first_number);
+    EXPECT_EQ(run.status, 1);
+    const std::string closing =
+        lines({"Could not write " + picture,
+               "The temporary file " + temporary + " could not be removed."});
+    if (quiet) {
+      EXPECT_EQ(run.out, "");
+    }
+    EXPECT_EQ(run.out.find("The temporary file"), std::string::npos) << run.out;
+    ASSERT_GE(run.err.size(), closing.size()) << run.err;
+    EXPECT_EQ(run.err.substr(run.err.size() - closing.size()), closing) << run.err;
+    EXPECT_EQ(folder.names(), (std::set<std::string>{"C014.GLT", "C014.PNG~5a0000"}));
+  }
 #endif
 }
 
