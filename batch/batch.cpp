@@ -198,8 +198,6 @@ class Batch {
   std::vector<FoundEntry> collected_;
 };
 
-// The -t folder as the pictures' full path, ending in a separator; nothing, with the line that
-// says why, when it is no folder or cannot be expanded.
 // A name as the lines show it, quoted where it is empty or has spaces at its ends, which would
 // not show.
 std::string quoted_where_unclear(const std::string& name) {
@@ -217,6 +215,8 @@ std::string without_last_dot(std::string folder) {
   return folder;
 }
 
+// The -t folder as the pictures' full path, ending in a separator; nothing, with the line that
+// says why, when it is no folder or cannot be expanded.
 std::optional<std::string> target_folder(const std::string& typed, int& status) {
   if (!platform::system::is_folder(typed)) {
     console_error_line(quoted_where_unclear(typed) + " is not a folder.");

@@ -10,7 +10,6 @@
 #include "convert/standard_output_picture.hpp"
 #include "platform/console.hpp"
 #include "platform/shown_name.hpp"
-#include "platform/standard_streams.hpp"
 
 namespace batch {
 namespace {
@@ -48,8 +47,7 @@ std::string description(const capture::Capture& capture) {
 bool show_capture_info(const convert::Program& program, const std::string& name,
                        const std::string& picture_folder) {
   const bool piped = name == convert::standard_stream;
-  const platform::FileBytes file = piped ? platform::read_standard_input(capture::complete_size)
-                                         : platform::read_file(name, capture::complete_size);
+  const platform::FileBytes file = convert::capture_bytes(name);
   const std::string picture =
       piped ? name : convert::picture_name_for(name, program.extension, picture_folder);
   convert::PictureFile file_destination(name, picture);

@@ -5,14 +5,11 @@
 #include "platform/standard_streams.hpp"
 
 namespace convert {
-namespace {
 
 platform::FileBytes capture_bytes(const std::string& name) {
   if (name == standard_stream) return platform::read_standard_input(capture::complete_size);
   return platform::read_file(name, capture::complete_size);
 }
-
-}  // namespace
 
 Outcome convert_file(const Program& program, const Job& job) {
   const platform::FileBytes file = capture_bytes(job.capture_name);

@@ -11,6 +11,9 @@ namespace convert {
 
 inline constexpr std::string_view standard_stream = "-";
 
+// The capture's bytes as a conversion reads them: the file of that name, or standard input.
+platform::FileBytes capture_bytes(const std::string& name);
+
 Outcome convert_file(const Program& program, const Job& job);
 
 }  // namespace convert
