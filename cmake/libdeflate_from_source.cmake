@@ -10,6 +10,9 @@ if(NOT EXISTS "${GLT_LIBDEFLATE_SOURCE}/libdeflate.h")
                       "-DGLT_LIBDEFLATE_SOURCE=$(scripts/debian-sources libdeflate libdeflate-dev) "
                       "fetches Debian's and names them (scripts/web sets it for the page)")
 endif()
+file(STRINGS ${GLT_LIBDEFLATE_SOURCE}/libdeflate.h GLT_LIBDEFLATE_VERSION
+     REGEX "^#define LIBDEFLATE_VERSION_STRING")
+string(REGEX REPLACE ".*\"(.*)\".*" "\\1" GLT_LIBDEFLATE_VERSION "${GLT_LIBDEFLATE_VERSION}")
 enable_language(C)
 add_library(glt_libdeflate STATIC
   ${GLT_LIBDEFLATE_SOURCE}/lib/adler32.c
