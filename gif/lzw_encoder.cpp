@@ -8,22 +8,28 @@ namespace {
 
 constexpr std::size_t hash_slots = std::size_t{1} << 14;
 constexpr std::size_t codes = 4096;
+constexpr std::size_t pairs = 256 * 256;
 
 }  // namespace
 
 LzwEncoder::LzwEncoder(platform::ByteSink& out)
     : out_(out),
       tables_(platform::obtain_block(hash_slots * sizeof(std::uint32_t) +
-                                     codes * sizeof(std::uint16_t))),
-      strings_(reinterpret_cast<std::uint32_t*>(tables_.get())),
-      run_next_(
-          reinterpret_cast<std::uint16_t*>(tables_.get() + hash_slots * sizeof(std::uint32_t))) {
+                                     (2 * codes + pairs) * sizeof(std::uint16_t))),
+      table_() {
   static_assert(hash_slots == slot_mask + 1);
+  table_.strings = reinterpret_cast<std::uint32_t*>(tables_.get());
+  table_.run_next = reinterpret_cast<std::uint16_t*>(table_.strings + hash_slots);
+  table_.pairs = table_.run_next + codes;
+  table_.pairs_entered = table_.pairs + pairs;
+  std::fill_n(table_.pairs, pairs, std::uint16_t{0});  // once: from here on only entered pairs go
 }
 
 void LzwEncoder::restart_table(State& state) {
-  std::fill_n(strings_, hash_slots, 0u);
-  std::fill_n(run_next_, codes, std::uint16_t{0});
+  std::fill_n(table_.strings, hash_slots, 0u);
+  std::fill_n(table_.run_next, codes, std::uint16_t{0});
+  for (unsigned i = 0; i < state.paired; ++i) table_.pairs[table_.pairs_entered[i]] = 0;
+  state.paired = 0;
   state.next = end_code + 1;
   state.width = 9;
   state.widen = 513;
@@ -64,9 +70,8 @@ void LzwEncoder::add(const std::uint8_t* pixels, std::size_t count) {
 template <bool runs>
 void LzwEncoder::follow(State& kept, const std::uint8_t* pixels, const std::uint8_t* end) {
   State state = kept;  // a copy of its own, which the compiler keeps in registers
-  // In locals, so that the code bytes stored as the codes go out do not make them be read again.
-  std::uint32_t* const strings = strings_;
-  std::uint16_t* const run_next = run_next_;
+  const Parts table = table_;
+  std::uint16_t* const run_next = table.run_next;
   const std::uint8_t* const last = end - 1;
   while (pixels != end) {
     const unsigned pixel = *pixels++;
@@ -79,7 +84,7 @@ void LzwEncoder::follow(State& kept, const std::uint8_t* pixels, const std::uint
       }
       state.last = pixel;
     }
-    const unsigned code = find_or_enter(strings, state, pixel);
+    const unsigned code = find_or_enter(table, state, pixel);
     if constexpr (runs) {
       if (repeat)
         run_next[state.current] = static_cast<std::uint16_t>(code != 0 ? code : state.next);
@@ -96,10 +101,22 @@ void LzwEncoder::follow(State& kept, const std::uint8_t* pixels, const std::uint
   kept = state;
 }
 
-// The code of the current string followed by `pixel`, or 0 when the hash has no such string: it
+// The code of the current string followed by `pixel`, or 0 when the table has no such string: it
 // is then entered with the next code.
-inline unsigned LzwEncoder::find_or_enter(std::uint32_t* strings, const State& state,
-                                          unsigned pixel) {
+inline unsigned LzwEncoder::find_or_enter(const Parts& table, State& state, unsigned pixel) {
+  if (state.current > 0xFF) return find_or_enter_longer(table.strings, state, pixel);
+  const unsigned pair = state.current << 8 | pixel;
+  const unsigned code = table.pairs[pair];
+  if (code == 0) {
+    table.pairs[pair] = static_cast<std::uint16_t>(state.next);
+    table.pairs_entered[state.paired++] = static_cast<std::uint16_t>(pair);
+  }
+  return code;
+}
+
+// The same for a current string of two pixels or more, through the hash.
+inline unsigned LzwEncoder::find_or_enter_longer(std::uint32_t* strings, const State& state,
+                                                 unsigned pixel) {
   const std::uint32_t key = state.current << 8 | pixel;
   unsigned slot = (key * 0x9E3779B1u) >> (32 - slot_bits);
   std::uint32_t held;
