@@ -15,12 +15,17 @@ constexpr std::size_t pairs = 256 * 256;
 LzwEncoder::LzwEncoder(platform::ByteSink& out)
     : out_(out),
       tables_(platform::obtain_block(hash_slots * sizeof(std::uint32_t) +
-                                     (2 * codes + pairs) * sizeof(std::uint16_t))),
+                                     codes * sizeof(std::uint16_t))),
       table_() {
   static_assert(hash_slots == slot_mask + 1);
   table_.strings = reinterpret_cast<std::uint32_t*>(tables_.get());
   table_.run_next = reinterpret_cast<std::uint16_t*>(table_.strings + hash_slots);
-  table_.pairs = table_.run_next + codes;
+}
+
+// For an empty table only: the strings of two pixels go into the pairs from now on.
+void LzwEncoder::take_pairs() {
+  pair_block_ = platform::obtain_block((pairs + codes) * sizeof(std::uint16_t));
+  table_.pairs = reinterpret_cast<std::uint16_t*>(pair_block_.get());
   table_.pairs_entered = table_.pairs + pairs;
   std::fill_n(table_.pairs, pairs, std::uint16_t{0});  // once: from here on only entered pairs go
 }
@@ -30,6 +35,7 @@ void LzwEncoder::restart_table(State& state) {
   std::fill_n(table_.run_next, codes, std::uint16_t{0});
   for (unsigned i = 0; i < state.paired; ++i) table_.pairs[table_.pairs_entered[i]] = 0;
   state.paired = 0;
+  if (wants_pairs_ && table_.pairs == nullptr) take_pairs();
   state.next = end_code + 1;
   state.width = 9;
   state.widen = 513;
@@ -46,8 +52,8 @@ void LzwEncoder::start() {
 // Follows the longest string the table knows through the pixels. At the first pixel that makes
 // it unknown, the string's code goes out and the string plus that pixel is entered. Pixels that
 // repeat their left neighbour a third of the time or more go the way that looks up such a pixel
-// in run_next; others go through the hash alone, which then spares the processor a branch it
-// cannot foretell.
+// in run_next; others go through the pairs and the hash alone, which then spares the processor a
+// branch it cannot foretell, and call for the pairs.
 void LzwEncoder::add(const std::uint8_t* pixels, std::size_t count) {
   const std::uint8_t* const end = pixels + count;
   if (pixels == end) return;
@@ -59,18 +65,22 @@ void LzwEncoder::add(const std::uint8_t* pixels, std::size_t count) {
   if (3 * repeats >= looked) {
     follow<true>(state, pixels, end);
   } else {
+    if (table_.pairs == nullptr) {
+      wants_pairs_ = true;
+      if (state.next == end_code + 1) take_pairs();  // the table is empty: they may start now
+    }
     follow<false>(state, pixels, end);
   }
   state_ = state;
 }
 
-// Every string is in the hash. run_next[c] is 0 or the code of c's string followed by its own
-// last byte: where the way with runs finds no such code there, it asks the hash and notes the
-// answer, so the way without runs need not keep run_next at all.
+// Every string is in the pairs or the hash. run_next[c] is 0 or the code of c's string followed by
+// its own last byte: where the way with runs finds no such code there, it asks the hash and notes
+// the answer, so the way without runs need not keep run_next at all.
 template <bool runs>
 void LzwEncoder::follow(State& kept, const std::uint8_t* pixels, const std::uint8_t* end) {
   State state = kept;  // a copy of its own, which the compiler keeps in registers
-  const Parts table = table_;
+  Parts table = table_;
   std::uint16_t* const run_next = table.run_next;
   const std::uint8_t* const last = end - 1;
   while (pixels != end) {
@@ -96,6 +106,7 @@ void LzwEncoder::follow(State& kept, const std::uint8_t* pixels, const std::uint
     emit(state, state.current);
     state.current = pixel;
     next_code(state);
+    if (state.next == end_code + 1) table = table_;  // a table started again may have the pairs
   }
   if constexpr (!runs) state.last = *last;  // the last byte of the string followed so far
   kept = state;
@@ -104,7 +115,9 @@ void LzwEncoder::follow(State& kept, const std::uint8_t* pixels, const std::uint
 // The code of the current string followed by `pixel`, or 0 when the table has no such string: it
 // is then entered with the next code.
 inline unsigned LzwEncoder::find_or_enter(const Parts& table, State& state, unsigned pixel) {
-  if (state.current > 0xFF) return find_or_enter_longer(table.strings, state, pixel);
+  if (state.current > 0xFF || table.pairs == nullptr) {
+    return find_or_enter_hashed(table.strings, state, pixel);
+  }
   const unsigned pair = state.current << 8 | pixel;
   const unsigned code = table.pairs[pair];
   if (code == 0) {
@@ -114,8 +127,8 @@ inline unsigned LzwEncoder::find_or_enter(const Parts& table, State& state, unsi
   return code;
 }
 
-// The same for a current string of two pixels or more, through the hash.
-inline unsigned LzwEncoder::find_or_enter_longer(std::uint32_t* strings, const State& state,
+// The same through the hash: for a current string of two pixels or more, or any without pairs.
+inline unsigned LzwEncoder::find_or_enter_hashed(std::uint32_t* strings, const State& state,
                                                  unsigned pixel) {
   const std::uint32_t key = state.current << 8 | pixel;
   unsigned slot = (key * 0x9E3779B1u) >> (32 - slot_bits);

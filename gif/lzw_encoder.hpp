@@ -10,18 +10,19 @@
 //
 //            [254][254 data bytes] ... [n][n data bytes] [0]
 //
-// The string table is the encoder's own. A string of two pixels a, b is found at once in
-// pairs[a << 8 | b], a table of every pair: about every other pixel of a photo starts a string,
-// so half of the lookups land there, with neither a hash nor a collision. Every longer string
-// lives in a hash of 16384 slots: the string made of code c and byte b has the key c << 8 | b and
-// sits in the slot that a multiplicative hash of the key picks, or in the first free slot after
-// that one, beside the string's code. At most 3838 strings are live, so the hash never fills past
-// 24% and a lookup rarely looks at a second slot. A string whose byte b is c's own last byte (a
-// pixel that repeats its left neighbour) is in run_next[c] as well, a direct lookup: where runs
-// are common (flat areas, most of a drawn picture) they are found there without the hash's walk.
-// All are emptied at every clear code, the pairs by the list of those entered, which spares
-// sweeping their 128 KB. They find the one code that a scan of the table finds, since no string
-// is entered twice.
+// The string table is the encoder's own. Every string lives in a hash of 16384 slots: the string
+// made of code c and byte b has the key c << 8 | b and sits in the slot that a multiplicative
+// hash of the key picks, or in the first free slot after that one, beside the string's code. At
+// most 3838 strings are live, so the hash never fills past 24% and a lookup rarely looks at a
+// second slot. A string whose byte b is c's own last byte (a pixel that repeats its left
+// neighbour) is in run_next[c] as well, a direct lookup: where runs are common (flat areas, most
+// of a drawn picture) they are found there without the hash's walk. Once rows without runs come
+// (a photo, noise), the strings of two pixels a, b go from the next empty table on into
+// pairs[a << 8 | b] instead, a table of every pair: there about every other pixel starts a
+// string, so half of the lookups land in it, with neither a hash nor a collision. Its 128 KB are
+// taken only then, since a drawn screen would spend more on them than they save. All are emptied
+// at every clear code, the pairs by the list of those entered. They find the one code that a scan
+// of the table finds, since no string is entered twice.
 #pragma once
 
 #include <array>
@@ -68,25 +69,28 @@ class LzwEncoder {
   void follow(State& state, const std::uint8_t* pixels, const std::uint8_t* end);
   void next_code(State& state);
   struct Parts;
+  void take_pairs();
   static unsigned find_or_enter(const Parts& table, State& state, unsigned pixel);
-  static unsigned find_or_enter_longer(std::uint32_t* strings, const State& state, unsigned pixel);
+  static unsigned find_or_enter_hashed(std::uint32_t* strings, const State& state, unsigned pixel);
   void emit(State& state, unsigned code);
   void write_blocks(State& state, bool last);
 
   platform::ByteSink& out_;
   State state_{};
   // A hash slot holds key << 12 | code; 0 is a free slot, since no string has the code 0. A
-  // run_next or pairs entry 0 means no such string. On the heap: the page's stack is small.
-  // The follow loop copies the parts into a local: the code bytes stored as the codes go out
-  // would otherwise make them be read again.
+  // run_next or pairs entry 0 means no such string. On the heap: the page's stack is small. The
+  // follow loop copies the parts into a local: the code bytes stored as the codes go out would
+  // otherwise make them be read again.
   struct Parts {
     std::uint32_t* strings;
     std::uint16_t* run_next;
-    std::uint16_t* pairs;
+    std::uint16_t* pairs;          // none until take_pairs()
     std::uint16_t* pairs_entered;  // where in pairs the strings since the last clear are
   };
   platform::Block tables_;
+  platform::Block pair_block_;
   Parts table_;
+  bool wants_pairs_ = false;  // rows without runs came: the next empty table takes the pairs
   std::array<std::uint8_t, block_data * blocks_held + 4> data_{};  // code bytes, not yet blocks
   std::array<std::uint8_t, (1 + block_data) * blocks_held> blocks_{};
 };
