@@ -44,6 +44,7 @@ void LzwEncoder::restart_table(State& state) {
 void LzwEncoder::start() {
   State state{};
   state.current = none;
+  state.paired = state_.paired;  // a picture before may have left pairs
   restart_table(state);
   emit(state, clear_code);
   state_ = state;
