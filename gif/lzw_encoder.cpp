@@ -14,8 +14,8 @@ constexpr std::size_t pairs = 256 * 256;
 
 LzwEncoder::LzwEncoder(platform::ByteSink& out)
     : out_(out),
-      tables_(platform::obtain_block(hash_slots * sizeof(std::uint32_t) +
-                                     codes * sizeof(std::uint16_t))),
+      tables_(platform::obtain_whole_block(hash_slots * sizeof(std::uint32_t) +
+                                           codes * sizeof(std::uint16_t))),
       table_() {
   static_assert(hash_slots == slot_mask + 1);
   table_.strings = reinterpret_cast<std::uint32_t*>(tables_.get());
@@ -24,7 +24,7 @@ LzwEncoder::LzwEncoder(platform::ByteSink& out)
 
 // For an empty table only: the strings of two pixels go into the pairs from now on.
 void LzwEncoder::take_pairs() {
-  pair_block_ = platform::obtain_block((pairs + codes) * sizeof(std::uint16_t));
+  pair_block_ = platform::obtain_whole_block((pairs + codes) * sizeof(std::uint16_t));
   table_.pairs = reinterpret_cast<std::uint16_t*>(pair_block_.get());
   table_.pairs_entered = table_.pairs + pairs;
   std::fill_n(table_.pairs, pairs, std::uint16_t{0});  // once: from here on only entered pairs go
