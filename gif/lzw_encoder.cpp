@@ -16,26 +16,25 @@ LzwEncoder::LzwEncoder(platform::ByteSink& out)
     : out_(out),
       tables_(platform::obtain_whole_block(hash_slots * sizeof(std::uint32_t) +
                                            codes * sizeof(std::uint16_t))),
-      table_() {
+      strings_(reinterpret_cast<std::uint32_t*>(tables_.get())),
+      run_next_(reinterpret_cast<std::uint16_t*>(strings_ + hash_slots)) {
   static_assert(hash_slots == slot_mask + 1);
-  table_.strings = reinterpret_cast<std::uint32_t*>(tables_.get());
-  table_.run_next = reinterpret_cast<std::uint16_t*>(table_.strings + hash_slots);
 }
 
 // For an empty table only: the strings of two pixels go into the pairs from now on.
 void LzwEncoder::take_pairs() {
   pair_block_ = platform::obtain_whole_block((pairs + codes) * sizeof(std::uint16_t));
-  table_.pairs = reinterpret_cast<std::uint16_t*>(pair_block_.get());
-  table_.pairs_entered = table_.pairs + pairs;
-  std::fill_n(table_.pairs, pairs, std::uint16_t{0});  // once: from here on only entered pairs go
+  pairs_ = reinterpret_cast<std::uint16_t*>(pair_block_.get());
+  pairs_entered_ = pairs_ + pairs;
+  std::fill_n(pairs_, pairs, std::uint16_t{0});  // once: from here on only entered pairs go
 }
 
 void LzwEncoder::restart_table(State& state) {
-  std::fill_n(table_.strings, hash_slots, 0u);
-  std::fill_n(table_.run_next, codes, std::uint16_t{0});
-  for (unsigned i = 0; i < state.paired; ++i) table_.pairs[table_.pairs_entered[i]] = 0;
+  std::fill_n(strings_, hash_slots, 0u);
+  std::fill_n(run_next_, codes, std::uint16_t{0});
+  for (unsigned i = 0; i < state.paired; ++i) pairs_[pairs_entered_[i]] = 0;
   state.paired = 0;
-  if (wants_pairs_ && table_.pairs == nullptr) take_pairs();
+  if (wants_pairs_ && pairs_ == nullptr) take_pairs();
   state.next = end_code + 1;
   state.width = 9;
   state.widen = 513;
@@ -53,8 +52,8 @@ void LzwEncoder::start() {
 // Follows the longest string the table knows through the pixels. At the first pixel that makes
 // it unknown, the string's code goes out and the string plus that pixel is entered. Pixels that
 // repeat their left neighbour a third of the time or more go the way that looks up such a pixel
-// in run_next; others go through the pairs and the hash alone, which then spares the processor a
-// branch it cannot foretell, and call for the pairs.
+// in run_next; others go through the pairs and the hash alone, which spares the processor a branch
+// it cannot foretell, and call for the pairs.
 void LzwEncoder::add(const std::uint8_t* pixels, std::size_t count) {
   const std::uint8_t* const end = pixels + count;
   if (pixels == end) return;
@@ -66,7 +65,7 @@ void LzwEncoder::add(const std::uint8_t* pixels, std::size_t count) {
   if (3 * repeats >= looked) {
     follow<true>(state, pixels, end);
   } else {
-    if (table_.pairs == nullptr) {
+    if (pairs_ == nullptr) {
       wants_pairs_ = true;
       if (state.next == end_code + 1) take_pairs();  // the table is empty: they may start now
     }
@@ -81,8 +80,9 @@ void LzwEncoder::add(const std::uint8_t* pixels, std::size_t count) {
 template <bool runs>
 void LzwEncoder::follow(State& kept, const std::uint8_t* pixels, const std::uint8_t* end) {
   State state = kept;  // a copy of its own, which the compiler keeps in registers
-  Parts table = table_;
-  std::uint16_t* const run_next = table.run_next;
+  // In locals, so that the code bytes stored as the codes go out do not make them be read again.
+  std::uint32_t* const strings = strings_;
+  std::uint16_t* const run_next = run_next_;
   const std::uint8_t* const last = end - 1;
   while (pixels != end) {
     const unsigned pixel = *pixels++;
@@ -95,7 +95,7 @@ void LzwEncoder::follow(State& kept, const std::uint8_t* pixels, const std::uint
       }
       state.last = pixel;
     }
-    const unsigned code = find_or_enter(table, state, pixel);
+    const unsigned code = find_or_enter(strings, state, pixel);
     if constexpr (runs) {
       if (repeat)
         run_next[state.current] = static_cast<std::uint16_t>(code != 0 ? code : state.next);
@@ -107,7 +107,6 @@ void LzwEncoder::follow(State& kept, const std::uint8_t* pixels, const std::uint
     emit(state, state.current);
     state.current = pixel;
     next_code(state);
-    if (state.next == end_code + 1) table = table_;  // a table started again may have the pairs
   }
   if constexpr (!runs) state.last = *last;  // the last byte of the string followed so far
   kept = state;
@@ -115,15 +114,13 @@ void LzwEncoder::follow(State& kept, const std::uint8_t* pixels, const std::uint
 
 // The code of the current string followed by `pixel`, or 0 when the table has no such string: it
 // is then entered with the next code.
-inline unsigned LzwEncoder::find_or_enter(const Parts& table, State& state, unsigned pixel) {
-  if (state.current > 0xFF || table.pairs == nullptr) {
-    return find_or_enter_hashed(table.strings, state, pixel);
-  }
+inline unsigned LzwEncoder::find_or_enter(std::uint32_t* strings, State& state, unsigned pixel) {
+  if (state.current > 0xFF || pairs_ == nullptr) return find_or_enter_hashed(strings, state, pixel);
   const unsigned pair = state.current << 8 | pixel;
-  const unsigned code = table.pairs[pair];
+  const unsigned code = pairs_[pair];
   if (code == 0) {
-    table.pairs[pair] = static_cast<std::uint16_t>(state.next);
-    table.pairs_entered[state.paired++] = static_cast<std::uint16_t>(pair);
+    pairs_[pair] = static_cast<std::uint16_t>(state.next);
+    pairs_entered_[state.paired++] = static_cast<std::uint16_t>(pair);
   }
   return code;
 }

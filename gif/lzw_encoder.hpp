@@ -68,9 +68,8 @@ class LzwEncoder {
   template <bool runs>
   void follow(State& state, const std::uint8_t* pixels, const std::uint8_t* end);
   void next_code(State& state);
-  struct Parts;
   void take_pairs();
-  static unsigned find_or_enter(const Parts& table, State& state, unsigned pixel);
+  unsigned find_or_enter(std::uint32_t* strings, State& state, unsigned pixel);
   static unsigned find_or_enter_hashed(std::uint32_t* strings, const State& state, unsigned pixel);
   void emit(State& state, unsigned code);
   void write_blocks(State& state, bool last);
@@ -78,18 +77,13 @@ class LzwEncoder {
   platform::ByteSink& out_;
   State state_{};
   // A hash slot holds key << 12 | code; 0 is a free slot, since no string has the code 0. A
-  // run_next or pairs entry 0 means no such string. On the heap: the page's stack is small. The
-  // follow loop copies the parts into a local: the code bytes stored as the codes go out would
-  // otherwise make them be read again.
-  struct Parts {
-    std::uint32_t* strings;
-    std::uint16_t* run_next;
-    std::uint16_t* pairs;          // none until take_pairs()
-    std::uint16_t* pairs_entered;  // where in pairs the strings since the last clear are
-  };
+  // run_next or pairs entry 0 means no such string. On the heap: the page's stack is small.
   platform::Block tables_;
+  std::uint32_t* strings_;
+  std::uint16_t* run_next_;
   platform::Block pair_block_;
-  Parts table_;
+  std::uint16_t* pairs_ = nullptr;          // none until take_pairs()
+  std::uint16_t* pairs_entered_ = nullptr;  // where in pairs_ the strings since the last clear are
   bool wants_pairs_ = false;  // rows without runs came: the next empty table takes the pairs
   std::array<std::uint8_t, block_data * blocks_held + 4> data_{};  // code bytes, not yet blocks
   std::array<std::uint8_t, (1 + block_data) * blocks_held> blocks_{};
