@@ -44,6 +44,7 @@ void LzwEncoder::start() {
   State state{};
   state.current = none;
   state.paired = state_.paired;  // a picture before may have left pairs
+  rows_ = varied_rows_ = 0;
   restart_table(state);
   emit(state, clear_code);
   state_ = state;
@@ -53,7 +54,7 @@ void LzwEncoder::start() {
 // it unknown, the string's code goes out and the string plus that pixel is entered. Pixels that
 // repeat their left neighbour a third of the time or more go the way that looks up such a pixel
 // in run_next; others go through the pairs and the hash alone, which spares the processor a branch
-// it cannot foretell, and call for the pairs.
+// it cannot foretell. Once half the rows or more are of those, the pairs are called for.
 void LzwEncoder::add(const std::uint8_t* pixels, std::size_t count) {
   const std::uint8_t* const end = pixels + count;
   if (pixels == end) return;
@@ -62,14 +63,17 @@ void LzwEncoder::add(const std::uint8_t* pixels, std::size_t count) {
   // Every eighth pixel tells, at an eighth of the cost of looking at all of them.
   std::uint32_t repeats = 0, looked = 0;
   for (const std::uint8_t* p = pixels + 1; p < end; p += 8, ++looked) repeats += p[0] == p[-1];
-  if (3 * repeats >= looked) {
-    follow<true>(state, pixels, end);
-  } else {
-    if (pairs_ == nullptr) {
-      wants_pairs_ = true;
-      if (state.next == end_code + 1) take_pairs();  // the table is empty: they may start now
-    }
+  const bool varied = 3 * repeats < looked;
+  ++rows_;
+  varied_rows_ += varied;
+  if (pairs_ == nullptr && varied_rows_ >= 8 && 2 * varied_rows_ >= rows_) {
+    wants_pairs_ = true;
+    if (state.next == end_code + 1) take_pairs();  // the table is empty: they may start now
+  }
+  if (varied) {
     follow<false>(state, pixels, end);
+  } else {
+    follow<true>(state, pixels, end);
   }
   state_ = state;
 }

@@ -16,13 +16,13 @@
 // most 3838 strings are live, so the hash never fills past 24% and a lookup rarely looks at a
 // second slot. A string whose byte b is c's own last byte (a pixel that repeats its left
 // neighbour) is in run_next[c] as well, a direct lookup: where runs are common (flat areas, most
-// of a drawn picture) they are found there without the hash's walk. Once rows without runs come
-// (a photo, noise), the strings of two pixels a, b go from the next empty table on into
-// pairs[a << 8 | b] instead, a table of every pair: there about every other pixel starts a
+// of a drawn picture) they are found there without the hash's walk. Once half the rows are
+// without runs (a photo, noise), the strings of two pixels a, b go from the next empty table on
+// into pairs[a << 8 | b] instead, a table of every pair: there about every other pixel starts a
 // string, so half of the lookups land in it, with neither a hash nor a collision. Its 128 KB are
-// taken only then, since a drawn screen would spend more on them than they save. All are emptied
-// at every clear code, the pairs by the list of those entered. They find the one code that a scan
-// of the table finds, since no string is entered twice.
+// taken only then, since a drawn or text screen would spend more on them than they save. All are
+// emptied at every clear code, the pairs by the list of those entered. They find the one code that
+// a scan of the table finds, since no string is entered twice.
 #pragma once
 
 #include <array>
@@ -84,7 +84,8 @@ class LzwEncoder {
   platform::Block pair_block_;
   std::uint16_t* pairs_ = nullptr;          // none until take_pairs()
   std::uint16_t* pairs_entered_ = nullptr;  // where in pairs_ the strings since the last clear are
-  bool wants_pairs_ = false;  // rows without runs came: the next empty table takes the pairs
+  unsigned rows_ = 0, varied_rows_ = 0;     // of this picture, and those of them without runs
+  bool wants_pairs_ = false;  // half the rows were without runs: the next empty table takes pairs
   std::array<std::uint8_t, block_data * blocks_held + 4> data_{};  // code bytes, not yet blocks
   std::array<std::uint8_t, (1 + block_data) * blocks_held> blocks_{};
 };

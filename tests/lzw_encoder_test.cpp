@@ -119,8 +119,8 @@ TEST(LzwEncoder, DiffersFromTheScanOnNoInputOfManyVariedOnes) {
 }
 
 // Fed row by row, as the GIF writer feeds it: bands of drawn rows (runs of 50) and of noise rows,
-// so that the encoder goes both ways and starts looking up two-pixel strings directly at a clear
-// code in the middle of the picture, or at its very start when the first row is noise. Both kinds
+// so that the encoder goes both ways and, once half the rows have been noise, starts looking up
+// two-pixel strings directly at a clear code in the middle of the picture. Both kinds
 // have the same four colours, so that strings the one enters the other finds. The stream is the
 // scan's all the same, and giflib reads the pixels back.
 TEST(LzwEncoder, BandsWithAndWithoutRunsFedRowByRowWriteTheScansStream) {
