@@ -8,22 +8,33 @@ namespace {
 
 constexpr std::size_t hash_slots = std::size_t{1} << 14;
 constexpr std::size_t codes = 4096;
+constexpr std::size_t pairs = 256 * 256;
 
 }  // namespace
 
 LzwEncoder::LzwEncoder(platform::ByteSink& out)
     : out_(out),
-      tables_(platform::obtain_block(hash_slots * sizeof(std::uint32_t) +
-                                     codes * sizeof(std::uint16_t))),
+      tables_(platform::obtain_whole_block(hash_slots * sizeof(std::uint32_t) +
+                                           codes * sizeof(std::uint16_t))),
       strings_(reinterpret_cast<std::uint32_t*>(tables_.get())),
-      run_next_(
-          reinterpret_cast<std::uint16_t*>(tables_.get() + hash_slots * sizeof(std::uint32_t))) {
+      run_next_(reinterpret_cast<std::uint16_t*>(strings_ + hash_slots)) {
   static_assert(hash_slots == slot_mask + 1);
+}
+
+// For an empty table only: the strings of two pixels go into the pairs from now on.
+void LzwEncoder::take_pairs() {
+  pair_block_ = platform::obtain_whole_block((pairs + codes) * sizeof(std::uint16_t));
+  pairs_ = reinterpret_cast<std::uint16_t*>(pair_block_.get());
+  pairs_entered_ = pairs_ + pairs;
+  std::fill_n(pairs_, pairs, std::uint16_t{0});  // once: from here on only entered pairs go
 }
 
 void LzwEncoder::restart_table(State& state) {
   std::fill_n(strings_, hash_slots, 0u);
   std::fill_n(run_next_, codes, std::uint16_t{0});
+  for (unsigned i = 0; i < state.paired; ++i) pairs_[pairs_entered_[i]] = 0;
+  state.paired = 0;
+  if (wants_pairs_ && pairs_ == nullptr) take_pairs();
   state.next = end_code + 1;
   state.width = 9;
   state.widen = 513;
@@ -32,6 +43,8 @@ void LzwEncoder::restart_table(State& state) {
 void LzwEncoder::start() {
   State state{};
   state.current = none;
+  state.paired = state_.paired;  // a picture before may have left pairs
+  rows_ = varied_rows_ = 0;
   restart_table(state);
   emit(state, clear_code);
   state_ = state;
@@ -40,8 +53,8 @@ void LzwEncoder::start() {
 // Follows the longest string the table knows through the pixels. At the first pixel that makes
 // it unknown, the string's code goes out and the string plus that pixel is entered. Pixels that
 // repeat their left neighbour a third of the time or more go the way that looks up such a pixel
-// in run_next; others go through the hash alone, which then spares the processor a branch it
-// cannot foretell.
+// in run_next; others go through the pairs and the hash alone, which spares the processor a branch
+// it cannot foretell. Once half the rows or more are of those, the pairs are called for.
 void LzwEncoder::add(const std::uint8_t* pixels, std::size_t count) {
   const std::uint8_t* const end = pixels + count;
   if (pixels == end) return;
@@ -50,17 +63,24 @@ void LzwEncoder::add(const std::uint8_t* pixels, std::size_t count) {
   // Every eighth pixel tells, at an eighth of the cost of looking at all of them.
   std::uint32_t repeats = 0, looked = 0;
   for (const std::uint8_t* p = pixels + 1; p < end; p += 8, ++looked) repeats += p[0] == p[-1];
-  if (3 * repeats >= looked) {
-    follow<true>(state, pixels, end);
-  } else {
+  const bool varied = 3 * repeats < looked;
+  ++rows_;
+  varied_rows_ += varied;
+  if (pairs_ == nullptr && varied_rows_ >= 8 && 2 * varied_rows_ >= rows_) {
+    wants_pairs_ = true;
+    if (state.next == end_code + 1) take_pairs();  // the table is empty: they may start now
+  }
+  if (varied) {
     follow<false>(state, pixels, end);
+  } else {
+    follow<true>(state, pixels, end);
   }
   state_ = state;
 }
 
-// Every string is in the hash. run_next[c] is 0 or the code of c's string followed by its own
-// last byte: where the way with runs finds no such code there, it asks the hash and notes the
-// answer, so the way without runs need not keep run_next at all.
+// Every string is in the pairs or the hash. run_next[c] is 0 or the code of c's string followed by
+// its own last byte: where the way with runs finds no such code there, it asks the hash and notes
+// the answer, so the way without runs need not keep run_next at all.
 template <bool runs>
 void LzwEncoder::follow(State& kept, const std::uint8_t* pixels, const std::uint8_t* end) {
   State state = kept;  // a copy of its own, which the compiler keeps in registers
@@ -96,10 +116,22 @@ void LzwEncoder::follow(State& kept, const std::uint8_t* pixels, const std::uint
   kept = state;
 }
 
-// The code of the current string followed by `pixel`, or 0 when the hash has no such string: it
+// The code of the current string followed by `pixel`, or 0 when the table has no such string: it
 // is then entered with the next code.
-inline unsigned LzwEncoder::find_or_enter(std::uint32_t* strings, const State& state,
-                                          unsigned pixel) {
+inline unsigned LzwEncoder::find_or_enter(std::uint32_t* strings, State& state, unsigned pixel) {
+  if (state.current > 0xFF || pairs_ == nullptr) return find_or_enter_hashed(strings, state, pixel);
+  const unsigned pair = state.current << 8 | pixel;
+  const unsigned code = pairs_[pair];
+  if (code == 0) {
+    pairs_[pair] = static_cast<std::uint16_t>(state.next);
+    pairs_entered_[state.paired++] = static_cast<std::uint16_t>(pair);
+  }
+  return code;
+}
+
+// The same through the hash: for a current string of two pixels or more, or any without pairs.
+inline unsigned LzwEncoder::find_or_enter_hashed(std::uint32_t* strings, const State& state,
+                                                 unsigned pixel) {
   const std::uint32_t key = state.current << 8 | pixel;
   unsigned slot = (key * 0x9E3779B1u) >> (32 - slot_bits);
   std::uint32_t held;

@@ -16,9 +16,13 @@
 // most 3838 strings are live, so the hash never fills past 24% and a lookup rarely looks at a
 // second slot. A string whose byte b is c's own last byte (a pixel that repeats its left
 // neighbour) is in run_next[c] as well, a direct lookup: where runs are common (flat areas, most
-// of a drawn picture) they are found there without the hash's walk. Both are emptied at every
-// clear code; together they are 72 KB, which stay in the processor's cache. They find the one
-// code that a scan of the table finds, since no string is entered twice.
+// of a drawn picture) they are found there without the hash's walk. Once half the rows are
+// without runs (a photo, noise), the strings of two pixels a, b go from the next empty table on
+// into pairs[a << 8 | b] instead, a table of every pair: there about every other pixel starts a
+// string, so half of the lookups land in it, with neither a hash nor a collision. Its 128 KB are
+// taken only then, since a drawn or text screen would spend more on them than they save. All are
+// emptied at every clear code, the pairs by the list of those entered. They find the one code that
+// a scan of the table finds, since no string is entered twice.
 #pragma once
 
 #include <array>
@@ -55,6 +59,7 @@ class LzwEncoder {
     std::uint64_t bits;  // codes not yet in data_, lowest bit first
     unsigned pending;    // how many bits
     unsigned filled;     // bytes in data_
+    unsigned paired;     // pairs entered since the table started, listed in pairs_entered_
   };
   static constexpr unsigned slot_bits = 14;
   static constexpr unsigned slot_mask = (1u << slot_bits) - 1;
@@ -63,17 +68,24 @@ class LzwEncoder {
   template <bool runs>
   void follow(State& state, const std::uint8_t* pixels, const std::uint8_t* end);
   void next_code(State& state);
-  static unsigned find_or_enter(std::uint32_t* strings, const State& state, unsigned pixel);
+  void take_pairs();
+  unsigned find_or_enter(std::uint32_t* strings, State& state, unsigned pixel);
+  static unsigned find_or_enter_hashed(std::uint32_t* strings, const State& state, unsigned pixel);
   void emit(State& state, unsigned code);
   void write_blocks(State& state, bool last);
 
   platform::ByteSink& out_;
   State state_{};
   // A hash slot holds key << 12 | code; 0 is a free slot, since no string has the code 0. A
-  // run_next entry 0 means no such string. On the heap: the page's stack is small.
+  // run_next or pairs entry 0 means no such string. On the heap: the page's stack is small.
   platform::Block tables_;
   std::uint32_t* strings_;
   std::uint16_t* run_next_;
+  platform::Block pair_block_;
+  std::uint16_t* pairs_ = nullptr;          // none until take_pairs()
+  std::uint16_t* pairs_entered_ = nullptr;  // where in pairs_ the strings since the last clear are
+  unsigned rows_ = 0, varied_rows_ = 0;     // of this picture, and those of them without runs
+  bool wants_pairs_ = false;  // half the rows were without runs: the next empty table takes pairs
   std::array<std::uint8_t, block_data * blocks_held + 4> data_{};  // code bytes, not yet blocks
   std::array<std::uint8_t, (1 + block_data) * blocks_held> blocks_{};
 };

@@ -20,7 +20,7 @@ FileBytes read_file(const std::string& name, std::size_t size) {
   file.opened = true;
   const std::int64_t at_open = system::size(handle);
   file.size = at_open < 0 ? 0 : static_cast<std::uint64_t>(at_open);
-  file.bytes = obtain_block(size);
+  file.bytes = obtain_whole_block(size);
   file.asked = size;
   while (file.held < size) {
     const std::size_t part = std::min(size - file.held, stream_buffer_size);

@@ -20,6 +20,12 @@ Block obtain_block(std::size_t size) {
   return Block(block);
 }
 
+Block obtain_whole_block(std::size_t size) {
+  auto* block = static_cast<unsigned char*>(allocate_whole(size));
+  if (block == nullptr) stop_out_of_memory();
+  return Block(block);
+}
+
 // Interruptions wait from here on, and the process ends before they may run: an interruption
 // falling while a file is being removed would otherwise find its slot already empty and end the
 // process before the file is gone.

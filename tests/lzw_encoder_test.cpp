@@ -118,6 +118,38 @@ TEST(LzwEncoder, DiffersFromTheScanOnNoInputOfManyVariedOnes) {
   }
 }
 
+// Fed row by row, as the GIF writer feeds it: bands of drawn rows (runs of 50) and of noise rows,
+// so that the encoder goes both ways and, once half the rows have been noise, starts looking up
+// two-pixel strings directly at a clear code in the middle of the picture. Both kinds
+// have the same four colours, so that strings the one enters the other finds. The stream is the
+// scan's all the same, and giflib reads the pixels back.
+TEST(LzwEncoder, BandsWithAndWithoutRunsFedRowByRowWriteTheScansStream) {
+  constexpr unsigned width = 320, height = 400;
+  for (const unsigned band : {3u, 40u, 200u}) {
+    for (const bool noise_first : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "band " << band << (noise_first ? ", noise first" : ""));
+      std::mt19937 random(band);
+      Bytes pixels;
+      for (unsigned y = 0; y < height; ++y) {
+        const bool noise = (y / band % 2 == 0) == noise_first;
+        for (unsigned x = 0; x < width; ++x)
+          pixels.push_back(static_cast<std::uint8_t>(noise ? random() % 4 : (x / 50 + y) % 4));
+      }
+      MemorySink sink;
+      gif::LzwEncoder encoder(sink);
+      encoder.start();
+      for (unsigned y = 0; y < height; ++y) encoder.add(&pixels[y * width], width);
+      encoder.finish();
+      EXPECT_EQ(sink.bytes, ScanEncoder().encode(pixels));
+      if (!testing_support::independent_decoders()) continue;
+      const auto decoded =
+          testing_support::decode_gif_indices(gif_around(sink.bytes, width, height));
+      ASSERT_TRUE(decoded.ok) << decoded.error;
+      EXPECT_EQ(decoded.rgb, pixels);
+    }
+  }
+}
+
 // The first picture's stream ends inside a byte, so an encoder that kept its pending bits or
 // its table would start the second one wrong.
 TEST(LzwEncoder, StartsAfreshForEveryPicture) {

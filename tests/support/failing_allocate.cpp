@@ -55,6 +55,10 @@ void* allocate(std::size_t size) {
   return counted(size);
 }
 
+void* allocate_whole(std::size_t size) {
+  return counted(size);
+}
+
 void release(void* block) {
   std::free(block);
 }
