@@ -105,47 +105,67 @@ std::uint64_t sample_length(const PackedRows& rows, const std::vector<std::uint1
 
 std::vector<Candidate> usual_candidates(const PackedRows& rows) {
   std::vector<Candidate> candidates = {
-      {FilterType::none, {6, Z_DEFAULT_STRATEGY}}, {FilterType::sub, {6, Z_DEFAULT_STRATEGY}},
-      {FilterType::up, {6, Z_DEFAULT_STRATEGY}},   {FilterType::paeth, {6, Z_DEFAULT_STRATEGY}},
+      {FilterType::none, {6, Z_DEFAULT_STRATEGY}},
       {FilterType::none, {0, Z_DEFAULT_STRATEGY}},
   };
   const std::uint64_t pixels = std::uint64_t{rows.width()} * rows.height();
   // Only the time of a measure that would lose hangs on this bound: on pictures at it (pairs of
   // equal pixels), run-length matching, measured, loses to string matching every time.
   if (2 * rows.repeats() < pixels) candidates.push_back({lowest_entropy_filter(rows), {6, Z_RLE}});
+  for (const FilterType filter : {FilterType::sub, FilterType::up, FilterType::paeth})
+    candidates.push_back({filter, {6, Z_DEFAULT_STRATEGY}});
   return candidates;
 }
+
+namespace {
+
+// Whether the measures so far settle the plan before the string matching filters are measured,
+// which take the most time: stored blocks where no deflate made the sample shorter, run-length
+// matching where it took a fifth off the plain stream, as it is taken (on the pictures
+// measured, no filter's string matching did better then).
+bool settled(const Candidate& best, std::uint64_t shortest, std::uint64_t plain_length) {
+  return best.compression.level == 0 || (best.compression.strategy == Z_RLE &&
+                                         shortest <= plain_length - plain_length / doubtful_part);
+}
+
+}  // namespace
 
 // Chosen by measurement: each setting worth trying compresses the same sample of rows, and the
 // shortest stream wins, the earlier of equals. The first is the plain stream (no filter, level
 // 6): no other is taken unless it takes a fifth off the sample's stream, and, unless it takes a
 // third off, the whole picture's too (both streams kept, the shorter written). The others:
-// - Sub, Up and Paeth at level 6: the filters that keep a drawn picture's strings (a wide or a
-//   narrow screen, lines that repeat the one above) and shrink a smooth one;
 // - stored blocks, level 0, for data that does not compress: shorter than deflate's blocks of
 //   literals there, and at once; taken on the sample alone;
 // - unless half the pixels or more repeat the left one (a drawn picture, whose long repeated
 //   strings only string matching finds), the filter whose bytes have the lowest entropy under
 //   run-length matching alone: filtered, a smooth picture is mostly small differences, which
-//   Huffman codes shrink and string matching hardly does.
+//   Huffman codes shrink and string matching hardly does;
+// - Sub, Up and Paeth at level 6: the filters that keep a drawn picture's strings (a wide or a
+//   narrow screen, lines that repeat the one above) and shrink a smooth one; measured last, and
+//   not at all where the others settle the plan.
 Plan usual_plan(const PackedRows& rows) {
   const std::vector<std::uint16_t> sample = sample_rows(rows);
-  const Candidate plain{FilterType::none, {6, Z_DEFAULT_STRATEGY}};
+  const std::vector<Candidate> candidates = usual_candidates(rows);
+  const Candidate& plain = candidates.front();
+  const std::uint64_t plain_length = sample_length(rows, sample, plain.filter, plain.compression);
   Candidate best = plain;
-  std::uint64_t shortest = UINT64_MAX, plain_length = 0;
-  for (const Candidate& candidate : usual_candidates(rows)) {
+  std::uint64_t shortest = plain_length;
+  for (std::size_t i = 1; i < candidates.size(); ++i) {
+    const Candidate& candidate = candidates[i];
+    if (candidate.compression.strategy == Z_DEFAULT_STRATEGY && candidate.compression.level == 6 &&
+        settled(best, shortest, plain_length))
+      break;
     const std::uint64_t length =
         sample_length(rows, sample, candidate.filter, candidate.compression);
-    if (candidate.filter == plain.filter && candidate.compression.level == 6 &&
-        candidate.compression.strategy == Z_DEFAULT_STRATEGY)
-      plain_length = length;
     if (length < shortest) {
       shortest = length;
       best = candidate;
     }
   }
   const bool plain_best =
-      best.filter == plain.filter && best.compression.strategy == plain.compression.strategy;
+      &best == &plain ||
+      (best.filter == plain.filter && best.compression.level == plain.compression.level &&
+       best.compression.strategy == plain.compression.strategy);
   const bool sure = best.compression.level == 0 ||
                     shortest <= plain_length - plain_length / sure_part ||
                     (best.compression.strategy == Z_RLE &&
