@@ -68,8 +68,8 @@ constexpr std::uint64_t sure_part = 3, doubtful_part = 5;
 // pictures measured in half the time.
 constexpr int sample_level = 3;
 
-// One band of rows of about 16 KB for every 128 KB of the picture, spread evenly over it: an
-// eighth of the bytes of a large picture, a quarter of a 64 KB screen, and the whole of a
+// One band of rows of about 16 KB for every 256 KB of the picture, spread evenly over it: a
+// sixteenth of the bytes of a 320x819 picture, a quarter of a 64 KB screen, and the whole of a
 // picture of 16 KB or less.
 std::vector<std::uint16_t> sample_rows(const PackedRows& rows) {
   const std::size_t scanline = 1 + rows.row_size();
