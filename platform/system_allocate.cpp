@@ -10,11 +10,12 @@ namespace platform {
 
 #if defined(__GLIBC__)
 namespace {
-// A conversion takes and gives back blocks of some hundred kilobytes again and again (deflate's
-// tables, a pass after another): kept in the heap rather than mapped and unmapped each time, their
-// pages are touched once.
+// A conversion takes and gives back blocks of tens of kilobytes again and again (deflate's
+// tables, one pass after another): the heap keeps what is given back rather than hand it to the
+// system and fault its pages in anew. (Set, the threshold also stops the C library from raising
+// its mapping threshold as it goes, so blocks of 128 KB and more are mapped and given back whole:
+// a smaller peak.)
 const bool heap_kept = [] {
-  mallopt(M_MMAP_THRESHOLD, 4 << 20);
   mallopt(M_TRIM_THRESHOLD, 8 << 20);
   return true;
 }();
