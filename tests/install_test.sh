@@ -465,7 +465,7 @@ check_zip() {
   (cd "$work/unpacked" && cmake -E tar xf "$zip")
   local expected=(README.md LICENSE.txt copyright.txt glt_thumbnail.dll) notice
   for program in "${programs[@]}"; do expected+=("$program.exe" "$program.txt"); done
-  for notice in gcc-runtime mingw-w64-runtime zlib GPL-2 GPL-3 LGPL-2 LGPL-2.1; do
+  for notice in gcc-runtime mingw-w64-runtime zlib libdeflate GPL-2 GPL-3 LGPL-2 LGPL-2.1; do
     expected+=("notices/$notice.txt")
   done
   [ "$(cd "$work/unpacked/$name" && find . -type f | sed 's|^\./||' | sort)" = \
@@ -474,7 +474,7 @@ check_zip() {
   # copyright.txt tells of every file at the zip's top and of each part linked into the programs,
   # whose notices are there: libwinpthread's among the mingw-w64 runtime's.
   local copyright=$work/unpacked/$name/copyright.txt
-  for notice in "${expected[@]}" libwinpthread libstdc++ zlib "glt-converters $version"; do
+  for notice in "${expected[@]}" libwinpthread libstdc++ zlib libdeflate "glt-converters $version"; do
     grep -qF -- "${notice%%/*}" "$copyright" || fail "copyright.txt does not tell of $notice"
   done
   grep -q "winpthreads" "$work/unpacked/$name/notices/mingw-w64-runtime.txt" ||
