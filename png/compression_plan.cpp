@@ -103,30 +103,14 @@ std::uint64_t sample_length(const PackedRows& rows, const std::vector<std::uint1
   return idat.failed() ? UINT64_MAX : idat.stream_length();
 }
 
-std::vector<Candidate> usual_candidates(const PackedRows& rows) {
-  std::vector<Candidate> candidates = {
-      {FilterType::none, {6, Z_DEFAULT_STRATEGY}},
-      {FilterType::none, {0, Z_DEFAULT_STRATEGY}},
-  };
-  const std::uint64_t pixels = std::uint64_t{rows.width()} * rows.height();
-  // Only the time of a measure that would lose hangs on this bound: on pictures at it (pairs of
-  // equal pixels), run-length matching, measured, loses to string matching every time.
-  if (2 * rows.repeats() < pixels) candidates.push_back({lowest_entropy_filter(rows), {6, Z_RLE}});
-  for (const FilterType filter : {FilterType::sub, FilterType::up, FilterType::paeth})
-    candidates.push_back({filter, {6, Z_DEFAULT_STRATEGY}});
-  return candidates;
-}
-
 namespace {
 
-// Whether the measures so far settle the plan before the string matching filters are measured,
-// which take the most time: stored blocks where no deflate made the sample shorter, run-length
-// matching where it took a fifth off the plain stream, as it is taken (on the pictures
-// measured, no filter's string matching did better then).
-bool settled(const Candidate& best, std::uint64_t shortest, std::uint64_t plain_length) {
-  return best.compression.level == 0 || (best.compression.strategy == Z_RLE &&
-                                         shortest <= plain_length - plain_length / doubtful_part);
-}
+// The string matching filters take the most time of all the measures. None is measured where
+// stored blocks are the shortest so far (data that does not compress, unfiltered or under the
+// filter that predicts it best); Sub and Paeth are not where run-length matching takes a fifth
+// off the plain stream, as it is taken, and is an eighth shorter than Up: on the smooth pictures
+// measured they were then never shorter than run-length matching.
+constexpr std::uint64_t ahead_part = 8;
 
 }  // namespace
 
@@ -140,32 +124,41 @@ bool settled(const Candidate& best, std::uint64_t shortest, std::uint64_t plain_
 //   strings only string matching finds), the filter whose bytes have the lowest entropy under
 //   run-length matching alone: filtered, a smooth picture is mostly small differences, which
 //   Huffman codes shrink and string matching hardly does;
-// - Sub, Up and Paeth at level 6: the filters that keep a drawn picture's strings (a wide or a
+// - Up, Sub and Paeth at level 6: the filters that keep a drawn picture's strings (a wide or a
 //   narrow screen, lines that repeat the one above) and shrink a smooth one; measured last, and
-//   not at all where the others settle the plan.
+//   not at all where the others are well ahead (see above).
 Plan usual_plan(const PackedRows& rows) {
   const std::vector<std::uint16_t> sample = sample_rows(rows);
-  const std::vector<Candidate> candidates = usual_candidates(rows);
-  const Candidate& plain = candidates.front();
+  const Candidate plain{FilterType::none, {6, Z_DEFAULT_STRATEGY}};
   const std::uint64_t plain_length = sample_length(rows, sample, plain.filter, plain.compression);
   Candidate best = plain;
   std::uint64_t shortest = plain_length;
-  for (std::size_t i = 1; i < candidates.size(); ++i) {
-    const Candidate& candidate = candidates[i];
-    if (candidate.compression.strategy == Z_DEFAULT_STRATEGY && candidate.compression.level == 6 &&
-        settled(best, shortest, plain_length))
-      break;
+  bool plain_best = true;
+  const auto measure = [&](const Candidate& candidate) {
     const std::uint64_t length =
         sample_length(rows, sample, candidate.filter, candidate.compression);
     if (length < shortest) {
       shortest = length;
       best = candidate;
+      plain_best = false;
+    }
+    return length;
+  };
+  measure({FilterType::none, {0, Z_DEFAULT_STRATEGY}});
+  const std::uint64_t pixels = std::uint64_t{rows.width()} * rows.height();
+  // Only the time of a measure that would lose hangs on this bound: on pictures at it (pairs of
+  // equal pixels), run-length matching, measured, loses to string matching every time.
+  if (2 * rows.repeats() < pixels) measure({lowest_entropy_filter(rows), {6, Z_RLE}});
+  if (best.compression.level != 0) {
+    const bool runs = best.compression.strategy == Z_RLE &&
+                      shortest <= plain_length - plain_length / doubtful_part;
+    const std::uint64_t runs_length = shortest;
+    const std::uint64_t up = measure({FilterType::up, {6, Z_DEFAULT_STRATEGY}});
+    if (!runs || runs_length + runs_length / ahead_part >= up) {
+      for (const FilterType filter : {FilterType::sub, FilterType::paeth})
+        measure({filter, {6, Z_DEFAULT_STRATEGY}});
     }
   }
-  const bool plain_best =
-      &best == &plain ||
-      (best.filter == plain.filter && best.compression.level == plain.compression.level &&
-       best.compression.strategy == plain.compression.strategy);
   const bool sure = best.compression.level == 0 ||
                     shortest <= plain_length - plain_length / sure_part ||
                     (best.compression.strategy == Z_RLE &&
