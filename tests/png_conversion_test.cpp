@@ -311,8 +311,10 @@ std::vector<png::FilterType> lowest_entropy_rows(const Bytes& indices, unsigned 
 // made here with libdeflate and zlib: seven filter choices (each type for every row, then each
 // row's lowest entropy type, the lower and the higher of equals), each through libdeflate's level
 // 12 and then zlib's level 9 at memory level 9, with string matching and with run-length matching
-// alone; of equals, the first in that order, byte for byte. On 8-bit pictures of the
-// benchmark's kinds, where ties between rows' types change the bytes.
+// alone; of equals, the first in that order, byte for byte. Every choice and setting is tried
+// here, so the mode's ranking, which spares the strongest searches on the choices far behind,
+// must lose nothing. On 8-bit pictures of the benchmark's kinds, where ties between rows' types
+// change the bytes.
 TEST(PngSmallest, IsTheShortestStreamOfItsSearchTheFirstOfEquals) {
   std::vector<std::pair<std::string, fixture::CaptureImage>> pictures;
   for (const fixture::CaptureKind& kind : fixture::capture_kinds()) {
