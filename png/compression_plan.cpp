@@ -68,8 +68,8 @@ constexpr std::uint64_t sure_part = 3, doubtful_part = 5;
 // pictures measured in half the time.
 constexpr int sample_level = 3;
 
-// One band of rows of about 16 KB for every 128 KB of the picture, spread evenly over it: an
-// eighth of the bytes of a large picture, a quarter of a 64 KB screen, and the whole of a
+// One band of rows of about 16 KB for every 256 KB of the picture, spread evenly over it: a
+// sixteenth of the bytes of a 320x819 picture, a quarter of a 64 KB screen, and the whole of a
 // picture of 16 KB or less.
 std::vector<std::uint16_t> sample_rows(const PackedRows& rows) {
   const std::size_t scanline = 1 + rows.row_size();
@@ -103,49 +103,62 @@ std::uint64_t sample_length(const PackedRows& rows, const std::vector<std::uint1
   return idat.failed() ? UINT64_MAX : idat.stream_length();
 }
 
-std::vector<Candidate> usual_candidates(const PackedRows& rows) {
-  std::vector<Candidate> candidates = {
-      {FilterType::none, {6, Z_DEFAULT_STRATEGY}}, {FilterType::sub, {6, Z_DEFAULT_STRATEGY}},
-      {FilterType::up, {6, Z_DEFAULT_STRATEGY}},   {FilterType::paeth, {6, Z_DEFAULT_STRATEGY}},
-      {FilterType::none, {0, Z_DEFAULT_STRATEGY}},
-  };
-  const std::uint64_t pixels = std::uint64_t{rows.width()} * rows.height();
-  // Only the time of a measure that would lose hangs on this bound: on pictures at it (pairs of
-  // equal pixels), run-length matching, measured, loses to string matching every time.
-  if (2 * rows.repeats() < pixels) candidates.push_back({lowest_entropy_filter(rows), {6, Z_RLE}});
-  return candidates;
-}
+namespace {
+
+// The string matching filters take the most time of all the measures. None is measured where
+// stored blocks are the shortest so far (data that does not compress, unfiltered or under the
+// filter that predicts it best); Sub and Paeth are not where run-length matching takes a fifth
+// off the plain stream, as it is taken, and is an eighth shorter than Up: on the smooth pictures
+// measured they were then never shorter than run-length matching.
+constexpr std::uint64_t ahead_part = 8;
+
+}  // namespace
 
 // Chosen by measurement: each setting worth trying compresses the same sample of rows, and the
 // shortest stream wins, the earlier of equals. The first is the plain stream (no filter, level
 // 6): no other is taken unless it takes a fifth off the sample's stream, and, unless it takes a
 // third off, the whole picture's too (both streams kept, the shorter written). The others:
-// - Sub, Up and Paeth at level 6: the filters that keep a drawn picture's strings (a wide or a
-//   narrow screen, lines that repeat the one above) and shrink a smooth one;
 // - stored blocks, level 0, for data that does not compress: shorter than deflate's blocks of
 //   literals there, and at once; taken on the sample alone;
 // - unless half the pixels or more repeat the left one (a drawn picture, whose long repeated
 //   strings only string matching finds), the filter whose bytes have the lowest entropy under
 //   run-length matching alone: filtered, a smooth picture is mostly small differences, which
-//   Huffman codes shrink and string matching hardly does.
+//   Huffman codes shrink and string matching hardly does;
+// - Up, Sub and Paeth at level 6: the filters that keep a drawn picture's strings (a wide or a
+//   narrow screen, lines that repeat the one above) and shrink a smooth one; measured last, and
+//   not at all where the others are well ahead (see above).
 Plan usual_plan(const PackedRows& rows) {
   const std::vector<std::uint16_t> sample = sample_rows(rows);
   const Candidate plain{FilterType::none, {6, Z_DEFAULT_STRATEGY}};
+  const std::uint64_t plain_length = sample_length(rows, sample, plain.filter, plain.compression);
   Candidate best = plain;
-  std::uint64_t shortest = UINT64_MAX, plain_length = 0;
-  for (const Candidate& candidate : usual_candidates(rows)) {
+  std::uint64_t shortest = plain_length;
+  bool plain_best = true;
+  const auto measure = [&](const Candidate& candidate) {
     const std::uint64_t length =
         sample_length(rows, sample, candidate.filter, candidate.compression);
-    if (candidate.filter == plain.filter && candidate.compression.level == 6 &&
-        candidate.compression.strategy == Z_DEFAULT_STRATEGY)
-      plain_length = length;
     if (length < shortest) {
       shortest = length;
       best = candidate;
+      plain_best = false;
+    }
+    return length;
+  };
+  measure({FilterType::none, {0, Z_DEFAULT_STRATEGY}});
+  const std::uint64_t pixels = std::uint64_t{rows.width()} * rows.height();
+  // Only the time of a measure that would lose hangs on this bound: on pictures at it (pairs of
+  // equal pixels), run-length matching, measured, loses to string matching every time.
+  if (2 * rows.repeats() < pixels) measure({lowest_entropy_filter(rows), {6, Z_RLE}});
+  if (best.compression.level != 0) {
+    const bool runs = best.compression.strategy == Z_RLE &&
+                      shortest <= plain_length - plain_length / doubtful_part;
+    const std::uint64_t runs_length = shortest;
+    const std::uint64_t up = measure({FilterType::up, {6, Z_DEFAULT_STRATEGY}});
+    if (!runs || runs_length + runs_length / ahead_part >= up) {
+      for (const FilterType filter : {FilterType::sub, FilterType::paeth})
+        measure({filter, {6, Z_DEFAULT_STRATEGY}});
     }
   }
-  const bool plain_best =
-      best.filter == plain.filter && best.compression.strategy == plain.compression.strategy;
   const bool sure = best.compression.level == 0 ||
                     shortest <= plain_length - plain_length / sure_part ||
                     (best.compression.strategy == Z_RLE &&

@@ -20,10 +20,9 @@ struct Candidate {
 
 Plan usual_plan(const PackedRows& rows);
 
-// The plan's parts, for the tests: the rows it measures, the settings it tries in order, and the
-// zlib stream's length of the sample under one of them.
+// The plan's parts: the rows it measures, and the zlib stream's length of the sample under one
+// setting.
 std::vector<std::uint16_t> sample_rows(const PackedRows& rows);
-std::vector<Candidate> usual_candidates(const PackedRows& rows);
 std::uint64_t sample_length(const PackedRows& rows, const std::vector<std::uint16_t>& sample,
                             FilterType filter, Compression compression);
 

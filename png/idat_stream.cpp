@@ -25,8 +25,9 @@ IdatStream::IdatStream(platform::ByteSink& out, Compression compression, std::si
   stream_.zalloc = allocate_for_zlib;
   stream_.zfree = release_for_zlib;
   // With these fixed parameters the only failure is zlib's memory (five blocks) not to be had.
-  if (deflateInit2(&stream_, compression.level, Z_DEFLATED, window_bits, compression.memory_level,
-                   compression.strategy) != Z_OK) {
+  zlib_ = compression.deflater == Deflater::zlib;
+  if (zlib_ && deflateInit2(&stream_, compression.level, Z_DEFLATED, window_bits,
+                            compression.memory_level, compression.strategy) != Z_OK) {
     platform::stop_out_of_memory();
   }
   stream_.next_out = chunk_.get();
@@ -34,10 +35,14 @@ IdatStream::IdatStream(platform::ByteSink& out, Compression compression, std::si
 }
 
 IdatStream::~IdatStream() {
-  deflateEnd(&stream_);
+  if (zlib_) deflateEnd(&stream_);
 }
 
 void IdatStream::add(const unsigned char* data, std::size_t size) {
+  if (!zlib_) {
+    failed_ = true;  // libdeflate's stream comes made, through add_compressed()
+    return;
+  }
   stream_.next_in = data;
   stream_.avail_in = static_cast<uInt>(size);
   deflate_input(Z_NO_FLUSH);
@@ -59,7 +64,7 @@ void IdatStream::add_compressed(const unsigned char* data, std::size_t size) {
 
 void IdatStream::finish() {
   stream_.avail_in = 0;
-  if (!precompressed_) deflate_input(Z_FINISH);
+  if (!precompressed_ && zlib_) deflate_input(Z_FINISH);
   const std::size_t rest = chunk_size_ - stream_.avail_out;
   if (!failed_ && rest > 0) write_chunk(out_, "IDAT", chunk_.get(), rest);
 }

@@ -13,12 +13,18 @@
 
 namespace png {
 
-// How deflate works on the stream: zlib's level (0..9), strategy (Z_DEFAULT_STRATEGY, Z_RLE...)
-// and memory level (8, zlib's default, a 64 KB hash table; 9 doubles the table and the blocks).
+// Which deflate makes the stream: zlib's, row by row, or libdeflate's, over the whole picture at
+// once (whole_deflate.hpp), whose stream is then handed over made.
+enum class Deflater : unsigned char { zlib, libdeflate };
+
+// How deflate works on the stream: the level (zlib's 0..9, libdeflate's 0..12), zlib's strategy
+// (Z_DEFAULT_STRATEGY, Z_RLE...) and memory level (8, zlib's default, a 64 KB hash table; 9
+// doubles the table and the blocks).
 struct Compression {
   int level;
   int strategy;
   int memory_level = 8;
+  Deflater deflater = Deflater::zlib;
 };
 
 class IdatStream {
@@ -34,7 +40,8 @@ class IdatStream {
 
   void add(const unsigned char* data, std::size_t size);
   // Bytes of a whole zlib stream made before, cut into chunks as deflate's output is; then no
-  // data goes through deflate, and finish() writes the last chunk alone.
+  // data goes through deflate, and finish() writes the last chunk alone. The only way in for a
+  // stream of libdeflate's.
   void add_compressed(const unsigned char* data, std::size_t size);
   // Ends the zlib stream and writes the last IDAT chunk.
   void finish();
@@ -54,6 +61,7 @@ class IdatStream {
   z_stream stream_{};
   bool failed_ = false;
   bool precompressed_ = false;
+  bool zlib_ = false;  // whether zlib's deflate was started
   std::uint64_t copied_ = 0;
 };
 

@@ -4,22 +4,29 @@
 #include <array>
 #include <utility>
 
+#include "png/compression_plan.hpp"
 #include "png/whole_deflate.hpp"
 
 namespace png {
 namespace {
 
-// Each at both memory levels: the smaller one's shorter blocks are now and then the smaller.
-constexpr std::array<Compression, 6> settings = {{
-    {9, Z_DEFAULT_STRATEGY, 9},
-    {9, Z_RLE, 9},
-    {9, Z_FILTERED, 9},
-    {9, Z_DEFAULT_STRATEGY, 8},
-    {9, Z_RLE, 8},
-    {9, Z_FILTERED, 8},
-}};
 // Each type, and one a row, the lower and the higher type of equals.
 constexpr unsigned filter_choices = filter_types.size() + 2;
+
+// libdeflate's level 8 ranks the filter choices in a tenth of the time of its strongest level;
+// the strongest searches are made on the choices it puts within a quarter of the best, which
+// the best of the strongest always is on the pictures measured.
+constexpr int ranking_level = 8;
+constexpr std::uint64_t within_part = 4;
+
+// libdeflate's strongest search, near-optimal parsing over the whole picture, is the smaller on
+// nearly every picture; zlib's strongest on a few drawn ones, flat, whose runs its lazy matching
+// takes whole; its run-length matching alone on some smooth ones, filtered into small
+// differences. zlib's string search, slow on smooth pictures, is never the smaller there.
+constexpr Compression strongest_libdeflate{12, Z_DEFAULT_STRATEGY, 8, Deflater::libdeflate};
+constexpr Compression strongest_zlib{9, Z_DEFAULT_STRATEGY, 9};
+constexpr Compression zlib_runs{9, Z_RLE, 9};
+constexpr unsigned strongest_passes = 3;
 
 // Takes the compressed bytes and forgets them: a pass that only measures.
 class Discard final : public platform::ByteSink {
@@ -27,51 +34,109 @@ class Discard final : public platform::ByteSink {
   void write(const unsigned char*, std::size_t) override {}
 };
 
-}  // namespace
+constexpr std::size_t batch_size = 16384;
 
-static_assert(smallest_passes == filter_choices * settings.size() + whole_deflate_passes + 1);
-
-namespace {
-
-// The whole picture's scanlines under `choice`, through libdeflate at once; each row counted.
-Plan whole_deflated(const PackedRows& rows, const std::vector<FilterType>& choice,
-                    RowCount& count) {
+// The length of zlib's stream of `scanlines` (the picture's, each row counted), or 0 when
+// deflate failed.
+std::uint64_t zlib_length(const PackedRows& rows, const unsigned char* scanlines,
+                          Compression compression, RowCount& count) {
+  Discard discard;
+  IdatStream idat(discard, compression);
   const std::size_t scanline = 1 + rows.row_size();
-  std::vector<unsigned char> scanlines(scanline * rows.height());
-  for (std::uint16_t y = 0; y < rows.height(); ++y) {
-    filter_row(choice[y], rows, y, scanlines.data() + y * scanline);
-    count.row_done();
+  const std::size_t batch_rows = std::max<std::size_t>(1, batch_size / scanline);
+  for (std::size_t y = 0; y < rows.height(); y += batch_rows) {
+    const std::size_t batch = std::min<std::size_t>(batch_rows, rows.height() - y);
+    idat.add(scanlines + y * scanline, batch * scanline);
+    for (std::size_t row = 0; row < batch; ++row) count.row_done();
   }
-  return {choice, {9, Z_DEFAULT_STRATEGY, 9}, whole_deflate(scanlines.data(), scanlines.size())};
+  idat.finish();
+  return idat.failed() ? 0 : idat.stream_length();
 }
 
-}  // namespace
+void skip_passes(const PackedRows& rows, unsigned passes, RowCount& count) {
+  for (unsigned pass = 0; pass < passes * rows.height(); ++pass) count.row_done();
+}
 
-SmallestPlan smallest_plan(const PackedRows& rows, RowCount& count) {
+// The usual plan with the length of its stream: where no search does better, the smallest mode
+// writes what the usual mode does.
+SmallestPlan usual(const PackedRows& rows, RowCount& count) {
+  Plan plan = usual_plan(rows);
+  Discard discard;
+  IdatStream idat(discard, plan.compression);
+  if (!deflate_rows(idat, rows, plan, count)) return {{}, 0, false};
+  return {std::move(plan), idat.stream_length(), true};
+}
+
+// The seven filter choices; a choice the same as an earlier one (no row with a tie, say), which
+// would give the same streams, is left empty.
+std::array<std::vector<FilterType>, filter_choices> filter_choices_of(const PackedRows& rows) {
   std::array<std::vector<FilterType>, filter_choices> filters;
   for (unsigned i = 0; i < filter_types.size(); ++i) filters[i] = every_row(rows, filter_types[i]);
   filters[filter_types.size()] = filter_per_row(rows, false);
   filters[filter_types.size() + 1] = filter_per_row(rows, true);
-  SmallestPlan best{{}, UINT64_MAX, false};
-  for (unsigned i = 0; i < filters.size(); ++i) {
-    const std::vector<FilterType>& choice = filters[i];
-    // A choice the same as an earlier one (no row with a tie, say) would give the same streams.
-    if (std::find(filters.begin(), filters.begin() + i, choice) != filters.begin() + i) {
-      for (unsigned pass = 0; pass < settings.size() * rows.height(); ++pass) count.row_done();
-      continue;
-    }
-    for (const Compression& compression : settings) {
-      Discard discard;
-      IdatStream idat(discard, compression);
-      const Plan plan{choice, compression};
-      if (!deflate_rows(idat, rows, plan, count)) return {{}, 0, false};
-      if (idat.stream_length() < best.stream_length) best = {plan, idat.stream_length(), true};
+  for (unsigned i = filters.size(); i-- > 1;) {
+    if (std::find(filters.begin(), filters.begin() + i, filters[i]) != filters.begin() + i)
+      filters[i].clear();
+  }
+  return filters;
+}
+
+// The picture's scanlines under `choice` into `scanlines`, each row counted.
+void filter_all(const PackedRows& rows, const std::vector<FilterType>& choice,
+                unsigned char* scanlines, RowCount& count) {
+  for (std::uint16_t y = 0; y < rows.height(); ++y) {
+    filter_row(choice[y], rows, y, scanlines + y * (1 + rows.row_size()));
+    count.row_done();
+  }
+}
+
+}  // namespace
+
+static_assert(smallest_passes == 1 + filter_choices * (1 + strongest_passes) + 1);
+
+SmallestPlan smallest_plan(const PackedRows& rows, RowCount& count) {
+  const auto filters = filter_choices_of(rows);
+  const std::size_t size = (1 + rows.row_size()) * rows.height();
+  const platform::Block scanlines = platform::obtain_block(size);
+  SmallestPlan best = usual(rows, count);
+  if (!best.found) return best;
+
+  std::array<std::uint64_t, filter_choices> ranks;
+  ranks.fill(UINT64_MAX);
+  {
+    WholeDeflate ranking(ranking_level);
+    for (unsigned i = 0; i < filters.size(); ++i) {
+      if (filters[i].empty()) {
+        skip_passes(rows, 1, count);
+        continue;
+      }
+      filter_all(rows, filters[i], scanlines.get(), count);
+      ranks[i] = ranking.compress(scanlines.get(), size);
     }
   }
-  if (whole_deflate_passes > 0) {
-    Plan plan = whole_deflated(rows, best.plan.filters, count);
-    const std::uint64_t length = plan.stream.size();
-    if (length != 0 && length < best.stream_length) best = {std::move(plan), length, true};
+  const std::uint64_t first = *std::min_element(ranks.begin(), ranks.end());
+
+  const bool smooth = 2 * rows.repeats() < std::uint64_t{rows.width()} * rows.height();
+  WholeDeflate strongest(strongest_libdeflate.level);
+  for (unsigned i = 0; i < filters.size(); ++i) {
+    const std::vector<FilterType>& choice = filters[i];
+    if (choice.empty() || ranks[i] > first + first / within_part) {
+      skip_passes(rows, strongest_passes, count);
+      continue;
+    }
+    filter_all(rows, choice, scanlines.get(), count);
+    const std::uint64_t length = strongest.compress(scanlines.get(), size);
+    if (length < best.stream_length)
+      best = {{choice, strongest_libdeflate, strongest.stream()}, length, true};
+    for (const Compression& compression : {strongest_zlib, zlib_runs}) {
+      if (smooth && compression.strategy != Z_RLE) {
+        skip_passes(rows, 1, count);
+        continue;
+      }
+      const std::uint64_t zlib = zlib_length(rows, scanlines.get(), compression, count);
+      if (zlib == 0) return {{}, 0, false};
+      if (zlib < best.stream_length) best = {{choice, compression}, zlib, true};
+    }
   }
   return best;
 }

@@ -1,16 +1,34 @@
-// libdeflate's strongest search over a whole buffer at once, as a zlib stream: where the system
-// has libdeflate, the smallest mode's last and slowest try.
+// libdeflate over a whole buffer at once, as a zlib stream: faster than zlib's deflate at the same
+// level, and at its levels 10 to 12 smaller than zlib's strongest.
 #pragma once
 
 #include <cstddef>
 #include <vector>
 
+struct libdeflate_compressor;
+
 namespace png {
 
-// Whether this build has it.
-bool whole_deflate_available();
+// A compressor of one level (0 stores, 1 to 12 search ever harder), kept for many buffers: its
+// tables and its output come from the platform's blocks once, so running out of memory stops the
+// process like any other block that cannot be had.
+class WholeDeflate {
+ public:
+  explicit WholeDeflate(int level);
+  ~WholeDeflate();
+  WholeDeflate(const WholeDeflate&) = delete;
+  WholeDeflate& operator=(const WholeDeflate&) = delete;
 
-// `data` as one zlib stream at libdeflate's level 12; empty when this build has no libdeflate.
-std::vector<unsigned char> whole_deflate(const unsigned char* data, std::size_t size);
+  // The length of `data`'s zlib stream, the stream itself kept until the next call.
+  std::size_t compress(const unsigned char* data, std::size_t size);
+  const std::vector<unsigned char>& stream() const { return stream_; }
+
+ private:
+  libdeflate_compressor* compressor_;
+  std::vector<unsigned char> stream_;
+};
+
+// `data` as one zlib stream at `level`.
+std::vector<unsigned char> whole_deflate(const unsigned char* data, std::size_t size, int level);
 
 }  // namespace png

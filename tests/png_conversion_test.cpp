@@ -3,10 +3,8 @@
 // libpng decodes them, and pngcheck's verdict.
 #include <gtest/gtest.h>
 
-#include <zlib.h>
-#if GLT_LIBDEFLATE
 #include <libdeflate.h>
-#endif
+#include <zlib.h>
 
 #include <algorithm>
 #include <string>
@@ -271,7 +269,6 @@ TEST(PngSmallest, IsNeverLargerThanTheUsualPictureAndShowsTheSame) {
   }
 }
 
-#if GLT_LIBDEFLATE
 Bytes libdeflate_stream(const Bytes& data) {
   libdeflate_compressor* const compressor = libdeflate_alloc_compressor(12);
   Bytes stream(libdeflate_zlib_compress_bound(compressor, data.size()));
@@ -280,7 +277,6 @@ Bytes libdeflate_stream(const Bytes& data) {
   libdeflate_free_compressor(compressor);
   return stream;
 }
-#endif
 
 // The scanlines of 8-bit rows, each row behind its filter type.
 Bytes filtered(const Bytes& indices, unsigned width, const std::vector<png::FilterType>& types) {
@@ -311,13 +307,14 @@ std::vector<png::FilterType> lowest_entropy_rows(const Bytes& indices, unsigned 
   return types;
 }
 
-// The smallest mode's stream is the shortest of its whole search, made here with zlib: seven
-// filter choices (each type for every row, then each row's lowest entropy type, the lower and
-// the higher of equals) under six settings (level 9, run-length matching and level 9 for
-// filtered data, at memory level 9 and then 8); of equals, the first in that order, byte for
-// byte; and where the programs have libdeflate, its level 12 on the rows of that stream, where
-// shorter. On 8-bit pictures of the benchmark's kinds, where ties between rows' types and the
-// memory level each change the bytes.
+// The smallest mode's stream is the shortest of the usual picture's stream and of a whole search,
+// made here with libdeflate and zlib: seven filter choices (each type for every row, then each
+// row's lowest entropy type, the lower and the higher of equals), each through libdeflate's level
+// 12 and then zlib's level 9 at memory level 9, with string matching and with run-length matching
+// alone; of equals, the first in that order, byte for byte. Every choice and setting is tried
+// here, so the mode's ranking, which spares the strongest searches on the choices far behind,
+// must lose nothing. On 8-bit pictures of the benchmark's kinds, where ties between rows' types
+// change the bytes.
 TEST(PngSmallest, IsTheShortestStreamOfItsSearchTheFirstOfEquals) {
   std::vector<std::pair<std::string, fixture::CaptureImage>> pictures;
   for (const fixture::CaptureKind& kind : fixture::capture_kinds()) {
@@ -335,6 +332,8 @@ TEST(PngSmallest, IsTheShortestStreamOfItsSearchTheFirstOfEquals) {
     ASSERT_EQ(expected_depth(image), 8u);
     TempFolder folder;
     folder.write("A.GLT", image.file_bytes());
+    run_program(png_program.path, {"A"}, folder.path());
+    Bytes shortest = idat_stream(png_parts(folder.read("A.PNG")));
     convert_smallest(folder, "A.GLT");
     const Bytes stream = idat_stream(png_parts(folder.read("A.PNG")));
     const Bytes indices = indices_of(image);
@@ -342,22 +341,14 @@ TEST(PngSmallest, IsTheShortestStreamOfItsSearchTheFirstOfEquals) {
     for (const png::FilterType type : png::filter_types) choices.emplace_back(image.height(), type);
     choices.push_back(lowest_entropy_rows(indices, image.width(), image.height(), false));
     choices.push_back(lowest_entropy_rows(indices, image.width(), image.height(), true));
-    Bytes shortest, shortest_scanlines;
     for (const auto& types : choices) {
       const Bytes scanlines = filtered(indices, image.width(), types);
-      for (const int memory_level : {9, 8}) {
-        for (const int strategy : {Z_DEFAULT_STRATEGY, Z_RLE, Z_FILTERED}) {
-          Bytes candidate = zlib_stream(scanlines, 9, strategy, memory_level);
-          if (!shortest.empty() && candidate.size() >= shortest.size()) continue;
-          shortest = std::move(candidate);
-          shortest_scanlines = scanlines;
-        }
+      for (Bytes candidate :
+           {libdeflate_stream(scanlines), zlib_stream(scanlines, 9, Z_DEFAULT_STRATEGY, 9),
+            zlib_stream(scanlines, 9, Z_RLE, 9)}) {
+        if (candidate.size() < shortest.size()) shortest = std::move(candidate);
       }
     }
-#if GLT_LIBDEFLATE
-    Bytes whole = libdeflate_stream(shortest_scanlines);
-    if (whole.size() < shortest.size()) shortest = std::move(whole);
-#endif
     EXPECT_EQ(stream.size(), shortest.size());
     EXPECT_TRUE(stream == shortest) << "another stream of the same length";
   }
