@@ -22,7 +22,8 @@ constexpr std::uint64_t within_part = 4;
 // libdeflate's strongest search, near-optimal parsing over the whole picture, is the smaller on
 // nearly every picture; zlib's strongest on a few drawn ones, flat, whose runs its lazy matching
 // takes whole; its run-length matching alone on some smooth ones, filtered into small
-// differences. zlib's string search, slow on smooth pictures, is never the smaller there.
+// differences. zlib's string search, slow on smooth pictures, was never the smaller there on
+// the pictures measured.
 constexpr Compression strongest_libdeflate{12, Z_DEFAULT_STRATEGY, 8, Deflater::libdeflate};
 constexpr Compression strongest_zlib{9, Z_DEFAULT_STRATEGY, 9};
 constexpr Compression zlib_runs{9, Z_RLE, 9};
