@@ -21,12 +21,6 @@ FilterType lowest_entropy_filter(const PackedRows& rows) {
   return best;
 }
 
-// Takes the compressed bytes and forgets them: a pass that only measures.
-class Discard final : public platform::ByteSink {
- public:
-  void write(const unsigned char*, std::size_t) override {}
-};
-
 // The zlib stream that IDAT chunks carry, without their framing: of the three writes of each
 // chunk (length and type, data, CRC), the data.
 class StreamOnly final : public platform::ByteSink {
@@ -133,22 +127,19 @@ Plan usual_plan(const PackedRows& rows) {
   const std::uint64_t plain_length = sample_length(rows, sample, plain.filter, plain.compression);
   Candidate best = plain;
   std::uint64_t shortest = plain_length;
-  bool plain_best = true;
   const auto measure = [&](const Candidate& candidate) {
     const std::uint64_t length =
         sample_length(rows, sample, candidate.filter, candidate.compression);
     if (length < shortest) {
       shortest = length;
       best = candidate;
-      plain_best = false;
     }
     return length;
   };
   measure({FilterType::none, {0, Z_DEFAULT_STRATEGY}});
-  const std::uint64_t pixels = std::uint64_t{rows.width()} * rows.height();
   // Only the time of a measure that would lose hangs on this bound: on pictures at it (pairs of
   // equal pixels), run-length matching, measured, loses to string matching every time.
-  if (2 * rows.repeats() < pixels) measure({lowest_entropy_filter(rows), {6, Z_RLE}});
+  if (rows.smooth()) measure({lowest_entropy_filter(rows), {6, Z_RLE}});
   if (best.compression.level != 0) {
     const bool runs = best.compression.strategy == Z_RLE &&
                       shortest <= plain_length - plain_length / doubtful_part;
@@ -159,6 +150,8 @@ Plan usual_plan(const PackedRows& rows) {
         measure({filter, {6, Z_DEFAULT_STRATEGY}});
     }
   }
+  // A candidate takes the lead only when strictly shorter.
+  const bool plain_best = shortest == plain_length;
   const bool sure = best.compression.level == 0 ||
                     shortest <= plain_length - plain_length / sure_part ||
                     (best.compression.strategy == Z_RLE &&

@@ -27,6 +27,12 @@ struct Compression {
   Deflater deflater = Deflater::zlib;
 };
 
+// Takes the compressed bytes and forgets them: a pass that only measures the stream's length.
+class Discard final : public platform::ByteSink {
+ public:
+  void write(const unsigned char*, std::size_t) override {}
+};
+
 class IdatStream {
  public:
   // The data of every IDAT chunk but the last is this long, unless the stream is given another.

@@ -57,9 +57,7 @@ void PackedRows::gather(const capture::Picture& picture) {
     repeats_ += repeats;
   }
   for (unsigned index = 0; index < used.size(); ++index) {
-    if (!used[index]) continue;
-    ++colours_;
-    highest_index_ = index;
+    if (used[index]) highest_index_ = index;
   }
 }
 

@@ -22,10 +22,9 @@ class PackedRows {
   std::size_t row_size() const { return row_size_; }
   const unsigned char* row(std::uint16_t y) const { return bytes_.get() + y * row_size_; }
 
-  // What the compression is chosen by, counted on the pixels before packing: the colours used,
-  // and the pixels equal to the one on their left.
-  unsigned colours() const { return colours_; }
-  std::uint64_t repeats() const { return repeats_; }
+  // What the compression is chosen by, counted on the pixels before packing: fewer than half the
+  // pixels repeat the one on their left, a smooth picture, not a drawn one.
+  bool smooth() const { return 2 * repeats_ < std::uint64_t{width_} * height_; }
 
  private:
   void gather(const capture::Picture& picture);
@@ -33,7 +32,7 @@ class PackedRows {
 
   std::uint16_t width_, height_;
   platform::Block bytes_;
-  unsigned highest_index_ = 0, bit_depth_ = 8, colours_ = 0;
+  unsigned highest_index_ = 0, bit_depth_ = 8;
   std::size_t row_size_;
   std::uint64_t repeats_ = 0;
 };

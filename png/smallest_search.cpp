@@ -29,29 +29,12 @@ constexpr Compression strongest_zlib{9, Z_DEFAULT_STRATEGY, 9};
 constexpr Compression zlib_runs{9, Z_RLE, 9};
 constexpr unsigned strongest_passes = 3;
 
-// Takes the compressed bytes and forgets them: a pass that only measures.
-class Discard final : public platform::ByteSink {
- public:
-  void write(const unsigned char*, std::size_t) override {}
-};
-
-constexpr std::size_t batch_size = 16384;
-
-// The length of zlib's stream of `scanlines` (the picture's, each row counted), or 0 when
-// deflate failed.
-std::uint64_t zlib_length(const PackedRows& rows, const unsigned char* scanlines,
-                          Compression compression, RowCount& count) {
+// The length of zlib's stream of the picture under `plan` (each row counted), or 0 when deflate
+// failed.
+std::uint64_t zlib_length(const PackedRows& rows, const Plan& plan, RowCount& count) {
   Discard discard;
-  IdatStream idat(discard, compression);
-  const std::size_t scanline = 1 + rows.row_size();
-  const std::size_t batch_rows = std::max<std::size_t>(1, batch_size / scanline);
-  for (std::size_t y = 0; y < rows.height(); y += batch_rows) {
-    const std::size_t batch = std::min<std::size_t>(batch_rows, rows.height() - y);
-    idat.add(scanlines + y * scanline, batch * scanline);
-    for (std::size_t row = 0; row < batch; ++row) count.row_done();
-  }
-  idat.finish();
-  return idat.failed() ? 0 : idat.stream_length();
+  IdatStream idat(discard, plan.compression);
+  return deflate_rows(idat, rows, plan, count) ? idat.stream_length() : 0;
 }
 
 void skip_passes(const PackedRows& rows, unsigned passes, RowCount& count) {
@@ -62,10 +45,8 @@ void skip_passes(const PackedRows& rows, unsigned passes, RowCount& count) {
 // writes what the usual mode does.
 SmallestPlan usual(const PackedRows& rows, RowCount& count) {
   Plan plan = usual_plan(rows);
-  Discard discard;
-  IdatStream idat(discard, plan.compression);
-  if (!deflate_rows(idat, rows, plan, count)) return {{}, 0, false};
-  return {std::move(plan), idat.stream_length(), true};
+  const std::uint64_t length = zlib_length(rows, plan, count);
+  return {std::move(plan), length, length != 0};
 }
 
 // The seven filter choices; a choice the same as an earlier one (no row with a tie, say), which
@@ -117,7 +98,7 @@ SmallestPlan smallest_plan(const PackedRows& rows, RowCount& count) {
   }
   const std::uint64_t first = *std::min_element(ranks.begin(), ranks.end());
 
-  const bool smooth = 2 * rows.repeats() < std::uint64_t{rows.width()} * rows.height();
+  const bool smooth = rows.smooth();
   WholeDeflate strongest(strongest_libdeflate.level);
   for (unsigned i = 0; i < filters.size(); ++i) {
     const std::vector<FilterType>& choice = filters[i];
@@ -134,7 +115,7 @@ SmallestPlan smallest_plan(const PackedRows& rows, RowCount& count) {
         skip_passes(rows, 1, count);
         continue;
       }
-      const std::uint64_t zlib = zlib_length(rows, scanlines.get(), compression, count);
+      const std::uint64_t zlib = zlib_length(rows, {choice, compression}, count);
       if (zlib == 0) return {{}, 0, false};
       if (zlib < best.stream_length) best = {{choice, compression}, zlib, true};
     }

@@ -23,10 +23,4 @@ std::size_t WholeDeflate::compress(const unsigned char* data, std::size_t size) 
   return stream_.size();
 }
 
-std::vector<unsigned char> whole_deflate(const unsigned char* data, std::size_t size, int level) {
-  WholeDeflate deflate(level);
-  deflate.compress(data, size);
-  return deflate.stream();
-}
-
 }  // namespace png

@@ -28,7 +28,4 @@ class WholeDeflate {
   std::vector<unsigned char> stream_;
 };
 
-// `data` as one zlib stream at `level`.
-std::vector<unsigned char> whole_deflate(const unsigned char* data, std::size_t size, int level);
-
 }  // namespace png
