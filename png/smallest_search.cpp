@@ -23,9 +23,11 @@ constexpr std::uint64_t within_part = 4;
 // nearly every picture; zlib's strongest on a few drawn ones, flat, whose runs its lazy matching
 // takes whole; its run-length matching alone on some smooth ones, filtered into small
 // differences. zlib's string search, slow on smooth pictures, was never the smaller there on
-// the pictures measured.
+// the pictures measured; Huffman codes alone, in zlib's blocks of 32 768 symbols, are on a ramp,
+// whose differences repeat in no string but are few.
 constexpr Compression strongest_libdeflate{12, Z_DEFAULT_STRATEGY, 8, Deflater::libdeflate};
 constexpr Compression strongest_zlib{9, Z_DEFAULT_STRATEGY, 9};
+constexpr Compression zlib_codes_alone{9, Z_HUFFMAN_ONLY, 9};
 constexpr Compression zlib_runs{9, Z_RLE, 9};
 constexpr unsigned strongest_passes = 3;
 
@@ -110,11 +112,7 @@ SmallestPlan smallest_plan(const PackedRows& rows, RowCount& count) {
     const std::uint64_t length = strongest.compress(scanlines.get(), size);
     if (length < best.stream_length)
       best = {{choice, strongest_libdeflate, strongest.stream()}, length, true};
-    for (const Compression& compression : {strongest_zlib, zlib_runs}) {
-      if (smooth && compression.strategy != Z_RLE) {
-        skip_passes(rows, 1, count);
-        continue;
-      }
+    for (const Compression& compression : {smooth ? zlib_codes_alone : strongest_zlib, zlib_runs}) {
       const std::uint64_t zlib = zlib_length(rows, {choice, compression}, count);
       if (zlib == 0) return {{}, 0, false};
       if (zlib < best.stream_length) best = {{choice, compression}, zlib, true};

@@ -22,9 +22,10 @@ inline constexpr unsigned smallest_passes = 1 + 7 * 4 + 1;
 // The usual plan, then each filter choice, in this order (None, Sub, Up, Average, Paeth for
 // every row, then each row's own lowest entropy type, the lower type of equals, then the
 // higher), that libdeflate's level 8 puts within a quarter of the best choice, compressed by
-// libdeflate's level 12, then by zlib's level 9 at memory level 9 with string matching (but on
-// a smooth picture: fewer than half the pixels repeat the left one) and with run-length
-// matching alone: the shortest stream of all, the first of equals. Every pass goes through
+// libdeflate's level 12, then by zlib's level 9 at memory level 9 with string matching (on a
+// smooth picture, where fewer than half the pixels repeat the left one, with Huffman codes
+// alone instead) and with run-length matching alone: the shortest stream of all, the first of
+// equals. Every pass goes through
 // `count`, which is to be made for smallest_passes.
 SmallestPlan smallest_plan(const PackedRows& rows, RowCount& count);
 
