@@ -13,9 +13,10 @@
 
 namespace png {
 
-// Which deflate makes the stream: zlib's, row by row, or libdeflate's, over the whole picture at
-// once (whole_deflate.hpp), whose stream is then handed over made.
-enum class Deflater : unsigned char { zlib, libdeflate };
+// Which deflate makes the stream: zlib's, row by row, or over the whole picture at once
+// libdeflate's (whole_deflate.hpp) or the smallest mode's own (optimal_deflate.hpp), whose
+// stream is then handed over made.
+enum class Deflater : unsigned char { zlib, libdeflate, optimal };
 
 // How deflate works on the stream: the level (zlib's 0..9, libdeflate's 0..12), zlib's strategy
 // (Z_DEFAULT_STRATEGY, Z_RLE...) and memory level (8, zlib's default, a 64 KB hash table; 9

@@ -1,8 +1,9 @@
 #include "png/row_filter.hpp"
 
-#include <bit>
 #include <cstdlib>
 #include <cstring>
+
+#include "png/fixed_log2.hpp"
 
 namespace png {
 namespace {
@@ -35,22 +36,6 @@ void filter_bytes(const unsigned char* row, const unsigned char* above, std::siz
   for (std::size_t i = 1; i < size; ++i) {
     out[i] = static_cast<unsigned char>(row[i] - predict<type>(row[i - 1], above[i], above[i - 1]));
   }
-}
-
-// log2(n) x 65536 for n > 0: the whole part from the highest bit set, the fraction bit by bit by
-// squaring the number scaled into [1, 2) with 30 fraction bits.
-std::uint64_t log2_fixed(std::uint32_t n) {
-  const unsigned whole = static_cast<unsigned>(std::bit_width(n)) - 1;
-  std::uint64_t x = whole <= 30 ? std::uint64_t{n} << (30 - whole) : std::uint64_t{n} >> 1;
-  std::uint64_t result = std::uint64_t{whole} << 16;
-  for (unsigned bit = 15; bit < 16; --bit) {
-    x = x * x >> 30;
-    if (x >= std::uint64_t{2} << 30) {
-      x >>= 1;
-      result |= std::uint64_t{1} << bit;
-    }
-  }
-  return result;
 }
 
 void count_bytes(const unsigned char* bytes, std::size_t size, ByteCounts& counts) {

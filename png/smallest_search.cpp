@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "png/compression_plan.hpp"
+#include "png/optimal_deflate.hpp"
 #include "png/whole_deflate.hpp"
 
 namespace png {
@@ -19,17 +20,24 @@ constexpr unsigned filter_choices = filter_types.size() + 2;
 constexpr int ranking_level = 8;
 constexpr std::uint64_t within_part = 4;
 
-// libdeflate's strongest search, near-optimal parsing over the whole picture, is the smaller on
-// nearly every picture; zlib's strongest on a few drawn ones, flat, whose runs its lazy matching
-// takes whole; its run-length matching alone on some smooth ones, filtered into small
-// differences. zlib's string search, slow on smooth pictures, was never the smaller there on
-// the pictures measured; Huffman codes alone, in zlib's blocks of 32 768 symbols, are on a ramp,
-// whose differences repeat in no string but are few.
+// On a smooth picture (fewer than half the pixels repeat the left one), filtered into small
+// differences, libdeflate's strongest search, near-optimal parsing over the whole picture, is
+// the smaller on nearly every picture; zlib's run-length matching alone on some, and Huffman codes
+// alone, in zlib's blocks of 32 768 symbols, on a ramp, whose differences repeat in no string but
+// are few.
 constexpr Compression strongest_libdeflate{12, Z_DEFAULT_STRATEGY, 8, Deflater::libdeflate};
-constexpr Compression strongest_zlib{9, Z_DEFAULT_STRATEGY, 9};
 constexpr Compression zlib_codes_alone{9, Z_HUFFMAN_ONLY, 9};
 constexpr Compression zlib_runs{9, Z_RLE, 9};
-constexpr unsigned strongest_passes = 3;
+// On a drawn picture libdeflate's level 10 picks, in a sixth of the time of its strongest level,
+// the choice that the own deflate, the smaller on drawn rows, then compresses (the strongest
+// level's stream of it is kept too). Its runs of one colour the own deflate takes as zlib's lazy
+// matching does, so zlib's string search is not tried there.
+constexpr Compression quick_libdeflate{10, Z_DEFAULT_STRATEGY, 8, Deflater::libdeflate};
+constexpr Compression own_deflate{0, Z_DEFAULT_STRATEGY, 8, Deflater::optimal};
+constexpr unsigned own_refinements = 5;
+// Each choice: its ranking, its libdeflate pass, two of zlib's (one on a drawn picture); the
+// drawn picture's best choice: libdeflate's strongest and the own deflate.
+constexpr unsigned choice_passes = 4, drawn_passes = 2;
 
 // The length of zlib's stream of the picture under `plan` (each row counted), or 0 when deflate
 // failed.
@@ -76,7 +84,12 @@ void filter_all(const PackedRows& rows, const std::vector<FilterType>& choice,
 
 }  // namespace
 
-static_assert(smallest_passes == 1 + filter_choices * (1 + strongest_passes) + 1);
+static_assert(smallest_passes == 1 + filter_choices * choice_passes + drawn_passes + 1);
+
+// Keeps `found` where it is shorter than the best so far.
+void keep_shorter(SmallestPlan& best, SmallestPlan found) {
+  if (found.stream_length < best.stream_length) best = std::move(found);
+}
 
 SmallestPlan smallest_plan(const PackedRows& rows, RowCount& count) {
   const auto filters = filter_choices_of(rows);
@@ -101,23 +114,43 @@ SmallestPlan smallest_plan(const PackedRows& rows, RowCount& count) {
   const std::uint64_t first = *std::min_element(ranks.begin(), ranks.end());
 
   const bool smooth = rows.smooth();
-  WholeDeflate strongest(strongest_libdeflate.level);
+  const Compression searched = smooth ? strongest_libdeflate : quick_libdeflate;
+  WholeDeflate search(searched.level);
+  unsigned picked = filter_choices;  // the choice whose libdeflate stream is the shortest
+  std::uint64_t picked_length = UINT64_MAX;
   for (unsigned i = 0; i < filters.size(); ++i) {
     const std::vector<FilterType>& choice = filters[i];
     if (choice.empty() || ranks[i] > first + first / within_part) {
-      skip_passes(rows, strongest_passes, count);
+      skip_passes(rows, choice_passes - 1, count);
       continue;
     }
     filter_all(rows, choice, scanlines.get(), count);
-    const std::uint64_t length = strongest.compress(scanlines.get(), size);
-    if (length < best.stream_length)
-      best = {{choice, strongest_libdeflate, strongest.stream()}, length, true};
-    for (const Compression& compression : {smooth ? zlib_codes_alone : strongest_zlib, zlib_runs}) {
+    const std::uint64_t length = search.compress(scanlines.get(), size);
+    keep_shorter(best, {{choice, searched, search.stream()}, length, true});
+    if (length < picked_length) {
+      picked = i;
+      picked_length = length;
+    }
+    if (!smooth) skip_passes(rows, 1, count);
+    for (const Compression& compression : {zlib_codes_alone, zlib_runs}) {
+      if (!smooth && compression.strategy != Z_RLE) continue;
       const std::uint64_t zlib = zlib_length(rows, {choice, compression}, count);
       if (zlib == 0) return {{}, 0, false};
-      if (zlib < best.stream_length) best = {{choice, compression}, zlib, true};
+      keep_shorter(best, {{choice, compression}, zlib, true});
     }
   }
+  if (smooth || picked == filter_choices) {
+    skip_passes(rows, drawn_passes, count);
+    return best;
+  }
+  filter_all(rows, filters[picked], scanlines.get(), count);
+  WholeDeflate strongest(strongest_libdeflate.level);
+  const std::uint64_t length = strongest.compress(scanlines.get(), size);
+  keep_shorter(best, {{filters[picked], strongest_libdeflate, strongest.stream()}, length, true});
+  std::vector<unsigned char> own = optimal_zlib_stream(scanlines.get(), size, own_refinements);
+  const std::uint64_t own_length = own.size();
+  keep_shorter(best, {{filters[picked], own_deflate, std::move(own)}, own_length, true});
+  skip_passes(rows, 1, count);
   return best;
 }
 
