@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <string>
 
+#include "png/optimal_deflate.hpp"
 #include "png/row_filter.hpp"
 #include "tests/support/captures.hpp"
 #include "tests/support/decoders.hpp"
@@ -269,8 +270,8 @@ TEST(PngSmallest, IsNeverLargerThanTheUsualPictureAndShowsTheSame) {
   }
 }
 
-Bytes libdeflate_stream(const Bytes& data) {
-  libdeflate_compressor* const compressor = libdeflate_alloc_compressor(12);
+Bytes libdeflate_stream(const Bytes& data, int level) {
+  libdeflate_compressor* const compressor = libdeflate_alloc_compressor(level);
   Bytes stream(libdeflate_zlib_compress_bound(compressor, data.size()));
   stream.resize(
       libdeflate_zlib_compress(compressor, data.data(), data.size(), stream.data(), stream.size()));
@@ -307,14 +308,24 @@ std::vector<png::FilterType> lowest_entropy_rows(const Bytes& indices, unsigned 
   return types;
 }
 
+// Whether fewer than half the pixels repeat the one on their left.
+bool smooth(const Bytes& indices, unsigned width) {
+  std::size_t repeats = 0;
+  for (std::size_t i = 0; i < indices.size(); ++i)
+    repeats += i % width != 0 && indices[i] == indices[i - 1];
+  return 2 * repeats < indices.size();
+}
+
 // The smallest mode's stream is the shortest of the usual picture's stream and of a whole search,
-// made here with libdeflate and zlib: seven filter choices (each type for every row, then each
-// row's lowest entropy type, the lower and the higher of equals), each through libdeflate's level
-// 12 and then zlib's level 9 at memory level 9, with string matching and with run-length matching
-// alone; of equals, the first in that order, byte for byte. Every choice and setting is tried
-// here, so the mode's ranking, which spares the strongest searches on the choices far behind,
-// must lose nothing. On 8-bit pictures of the benchmark's kinds, where ties between rows' types
-// change the bytes.
+// made here with libdeflate, zlib and the own deflate: seven filter choices (each type for every
+// row, then each row's lowest entropy type, the lower and the higher of equals); on a smooth
+// picture each through libdeflate's level 12 and then zlib's level 9 at memory level 9 with
+// Huffman codes alone and with run-length matching alone; on a drawn one each through
+// libdeflate's level 10 and zlib's run-length matching, then the choice with the shortest level
+// 10 stream through libdeflate's level 12 and the own deflate; of equals, the first in that
+// order, byte for byte. Every choice is tried here, so the mode's ranking, which spares the
+// choices far behind, must lose nothing. On 8-bit pictures of the benchmark's kinds, where ties
+// between rows' types change the bytes, drawn and smooth.
 TEST(PngSmallest, IsTheShortestStreamOfItsSearchTheFirstOfEquals) {
   std::vector<std::pair<std::string, fixture::CaptureImage>> pictures;
   for (const fixture::CaptureKind& kind : fixture::capture_kinds()) {
@@ -337,17 +348,27 @@ TEST(PngSmallest, IsTheShortestStreamOfItsSearchTheFirstOfEquals) {
     convert_smallest(folder, "A.GLT");
     const Bytes stream = idat_stream(png_parts(folder.read("A.PNG")));
     const Bytes indices = indices_of(image);
+    const bool is_smooth = smooth(indices, image.width());
+    auto keep = [&](Bytes candidate) {
+      if (candidate.size() < shortest.size()) shortest = std::move(candidate);
+    };
     std::vector<std::vector<png::FilterType>> choices;
     for (const png::FilterType type : png::filter_types) choices.emplace_back(image.height(), type);
     choices.push_back(lowest_entropy_rows(indices, image.width(), image.height(), false));
     choices.push_back(lowest_entropy_rows(indices, image.width(), image.height(), true));
+    Bytes picked;  // a drawn picture's choice with the shortest level 10 stream
+    std::size_t picked_length = SIZE_MAX;
     for (const auto& types : choices) {
       const Bytes scanlines = filtered(indices, image.width(), types);
-      for (Bytes candidate :
-           {libdeflate_stream(scanlines), zlib_stream(scanlines, 9, Z_DEFAULT_STRATEGY, 9),
-            zlib_stream(scanlines, 9, Z_RLE, 9)}) {
-        if (candidate.size() < shortest.size()) shortest = std::move(candidate);
-      }
+      const Bytes searched = libdeflate_stream(scanlines, is_smooth ? 12 : 10);
+      if (searched.size() < picked_length) picked = scanlines, picked_length = searched.size();
+      keep(searched);
+      if (is_smooth) keep(zlib_stream(scanlines, 9, Z_HUFFMAN_ONLY, 9));
+      keep(zlib_stream(scanlines, 9, Z_RLE, 9));
+    }
+    if (!is_smooth) {
+      keep(libdeflate_stream(picked, 12));
+      keep(png::optimal_zlib_stream(picked.data(), picked.size(), 5));
     }
     EXPECT_EQ(stream.size(), shortest.size());
     EXPECT_TRUE(stream == shortest) << "another stream of the same length";
