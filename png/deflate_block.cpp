@@ -25,22 +25,24 @@ constexpr std::array<std::uint8_t, 30> distance_extra = {0, 0, 0,  0,  1,  1,  2
 constexpr std::array<std::uint8_t, length_symbols> length_order = {
     16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
 
+// Made while compiling, so that starting a program costs nothing.
+constexpr CodeOf code_tables() {
+  CodeOf code{};
+  for (unsigned c = 0; c < length_base.size(); ++c) {
+    for (unsigned l = length_base[c];
+         l < length_base[c] + (1u << length_extra[c]) && l <= max_match; ++l)
+      code.length[l] = static_cast<std::uint8_t>(c);
+  }
+  for (unsigned c = 0; c < distance_base.size(); ++c) {
+    for (unsigned d = distance_base[c]; d < distance_base[c] + (1u << distance_extra[c]); ++d)
+      code.distance[d - 1 < 256 ? d - 1 : 256 + ((d - 1) >> 7)] = static_cast<std::uint8_t>(c);
+  }
+  return code;
+}
+
 }  // namespace
 
-CodeOf::CodeOf() {
-  for (unsigned code = 0; code < length_base.size(); ++code) {
-    for (unsigned l = length_base[code];
-         l < length_base[code] + (1u << length_extra[code]) && l <= max_match; ++l)
-      length[l] = static_cast<std::uint8_t>(code);
-  }
-  for (unsigned code = 0; code < distance_base.size(); ++code) {
-    for (unsigned d = distance_base[code]; d < distance_base[code] + (1u << distance_extra[code]);
-         ++d) {
-      distance[d - 1 < 256 ? d - 1 : 256 + ((d - 1) >> 7)] = static_cast<std::uint8_t>(code);
-    }
-  }
-}
-const CodeOf code_of;
+constinit const CodeOf code_of = code_tables();
 
 unsigned length_extra_bits(unsigned code) {
   return length_extra[code];

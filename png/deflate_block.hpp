@@ -31,9 +31,8 @@ Counts counts_of(const Symbol* symbols, std::size_t count);
 // below 256, else of 256 plus (d - 1) >> 7, since every code from 257 on spans a whole number of
 // 128s.
 struct CodeOf {
-  std::array<std::uint8_t, max_match + 1> length{};
-  std::array<std::uint8_t, 512> distance{};
-  CodeOf();
+  std::array<std::uint8_t, max_match + 1> length;
+  std::array<std::uint8_t, 512> distance;
 };
 extern const CodeOf code_of;
 
