@@ -59,10 +59,13 @@ SmallestPlan usual(const PackedRows& rows, RowCount& count) {
   return {std::move(plan), length, length != 0};
 }
 
+using Choices = std::array<std::vector<FilterType>, filter_choices>;
+using Lengths = std::array<std::uint64_t, filter_choices>;
+
 // The seven filter choices; a choice the same as an earlier one (no row with a tie, say), which
 // would give the same streams, is left empty.
-std::array<std::vector<FilterType>, filter_choices> filter_choices_of(const PackedRows& rows) {
-  std::array<std::vector<FilterType>, filter_choices> filters;
+Choices filter_choices_of(const PackedRows& rows) {
+  Choices filters;
   for (unsigned i = 0; i < filter_types.size(); ++i) filters[i] = every_row(rows, filter_types[i]);
   filters[filter_types.size()] = filter_per_row(rows, false);
   filters[filter_types.size() + 1] = filter_per_row(rows, true);
@@ -82,41 +85,44 @@ void filter_all(const PackedRows& rows, const std::vector<FilterType>& choice,
   }
 }
 
-}  // namespace
-
-static_assert(smallest_passes == 1 + filter_choices * choice_passes + drawn_passes + 1);
-
 // Keeps `found` where it is shorter than the best so far.
 void keep_shorter(SmallestPlan& best, SmallestPlan found) {
   if (found.stream_length < best.stream_length) best = std::move(found);
 }
 
-SmallestPlan smallest_plan(const PackedRows& rows, RowCount& count) {
-  const auto filters = filter_choices_of(rows);
+// Each choice's stream length at libdeflate's ranking level; an empty choice's is UINT64_MAX.
+Lengths ranks_of(const PackedRows& rows, const Choices& filters, unsigned char* scanlines,
+                 RowCount& count) {
   const std::size_t size = (1 + rows.row_size()) * rows.height();
-  const platform::Block scanlines = platform::obtain_block(size);
-  SmallestPlan best = usual(rows, count);
-  if (!best.found) return best;
-
-  std::array<std::uint64_t, filter_choices> ranks;
+  WholeDeflate ranking(ranking_level);
+  Lengths ranks;
   ranks.fill(UINT64_MAX);
-  {
-    WholeDeflate ranking(ranking_level);
-    for (unsigned i = 0; i < filters.size(); ++i) {
-      if (filters[i].empty()) {
-        skip_passes(rows, 1, count);
-        continue;
-      }
-      filter_all(rows, filters[i], scanlines.get(), count);
-      ranks[i] = ranking.compress(scanlines.get(), size);
+  for (unsigned i = 0; i < filters.size(); ++i) {
+    if (filters[i].empty()) {
+      skip_passes(rows, 1, count);
+      continue;
     }
+    filter_all(rows, filters[i], scanlines, count);
+    ranks[i] = ranking.compress(scanlines, size);
   }
-  const std::uint64_t first = *std::min_element(ranks.begin(), ranks.end());
+  return ranks;
+}
 
+// Each choice within a quarter of the best rank through the searches for its kind of picture,
+// the shorter streams kept in `best`. Returns the choice whose libdeflate stream is the shortest
+// (filter_choices for none), or false in `failed` when zlib failed.
+struct Searched {
+  unsigned picked;
+  bool failed;
+};
+Searched search_choices(const PackedRows& rows, const Choices& filters, const Lengths& ranks,
+                        unsigned char* scanlines, SmallestPlan& best, RowCount& count) {
+  const std::size_t size = (1 + rows.row_size()) * rows.height();
+  const std::uint64_t first = *std::min_element(ranks.begin(), ranks.end());
   const bool smooth = rows.smooth();
   const Compression searched = smooth ? strongest_libdeflate : quick_libdeflate;
   WholeDeflate search(searched.level);
-  unsigned picked = filter_choices;  // the choice whose libdeflate stream is the shortest
+  Searched result{filter_choices, false};
   std::uint64_t picked_length = UINT64_MAX;
   for (unsigned i = 0; i < filters.size(); ++i) {
     const std::vector<FilterType>& choice = filters[i];
@@ -124,33 +130,58 @@ SmallestPlan smallest_plan(const PackedRows& rows, RowCount& count) {
       skip_passes(rows, choice_passes - 1, count);
       continue;
     }
-    filter_all(rows, choice, scanlines.get(), count);
-    const std::uint64_t length = search.compress(scanlines.get(), size);
+    filter_all(rows, choice, scanlines, count);
+    const std::uint64_t length = search.compress(scanlines, size);
     keep_shorter(best, {{choice, searched, search.stream()}, length, true});
     if (length < picked_length) {
-      picked = i;
+      result.picked = i;
       picked_length = length;
     }
     if (!smooth) skip_passes(rows, 1, count);
     for (const Compression& compression : {zlib_codes_alone, zlib_runs}) {
       if (!smooth && compression.strategy != Z_RLE) continue;
       const std::uint64_t zlib = zlib_length(rows, {choice, compression}, count);
-      if (zlib == 0) return {{}, 0, false};
+      if (zlib == 0) return {filter_choices, true};
       keep_shorter(best, {{choice, compression}, zlib, true});
     }
   }
-  if (smooth || picked == filter_choices) {
-    skip_passes(rows, drawn_passes, count);
-    return best;
+  return result;
+}
+
+// A drawn picture's best choice through libdeflate's strongest level, then the own deflate,
+// each compressor given back before the next is made.
+void strongest_on(const PackedRows& rows, const std::vector<FilterType>& choice,
+                  unsigned char* scanlines, SmallestPlan& best, RowCount& count) {
+  const std::size_t size = (1 + rows.row_size()) * rows.height();
+  filter_all(rows, choice, scanlines, count);
+  {
+    WholeDeflate strongest(strongest_libdeflate.level);
+    const std::uint64_t length = strongest.compress(scanlines, size);
+    keep_shorter(best, {{choice, strongest_libdeflate, strongest.stream()}, length, true});
   }
-  filter_all(rows, filters[picked], scanlines.get(), count);
-  WholeDeflate strongest(strongest_libdeflate.level);
-  const std::uint64_t length = strongest.compress(scanlines.get(), size);
-  keep_shorter(best, {{filters[picked], strongest_libdeflate, strongest.stream()}, length, true});
-  std::vector<unsigned char> own = optimal_zlib_stream(scanlines.get(), size, own_refinements);
+  std::vector<unsigned char> own = optimal_zlib_stream(scanlines, size, own_refinements);
   const std::uint64_t own_length = own.size();
-  keep_shorter(best, {{filters[picked], own_deflate, std::move(own)}, own_length, true});
+  keep_shorter(best, {{choice, own_deflate, std::move(own)}, own_length, true});
   skip_passes(rows, 1, count);
+}
+
+}  // namespace
+
+static_assert(smallest_passes == 1 + filter_choices * choice_passes + drawn_passes + 1);
+
+SmallestPlan smallest_plan(const PackedRows& rows, RowCount& count) {
+  const Choices filters = filter_choices_of(rows);
+  const platform::Block scanlines = platform::obtain_block((1 + rows.row_size()) * rows.height());
+  SmallestPlan best = usual(rows, count);
+  if (!best.found) return best;
+  const Lengths ranks = ranks_of(rows, filters, scanlines.get(), count);
+  const Searched searched = search_choices(rows, filters, ranks, scanlines.get(), best, count);
+  if (searched.failed) return {{}, 0, false};
+  if (rows.smooth() || searched.picked == filter_choices) {
+    skip_passes(rows, drawn_passes, count);
+  } else {
+    strongest_on(rows, filters[searched.picked], scanlines.get(), best, count);
+  }
   return best;
 }
 
