@@ -119,8 +119,8 @@ void tokens_of(const std::vector<std::uint8_t>& lengths, bool repeats, bool zero
 constexpr std::array<std::uint8_t, length_symbols> token_extra_bits = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                                                        0, 0, 0, 0, 0, 0, 2, 3, 7};
 
-BlockCode dynamic_code(const Counts& counts) {
-  BlockCode code;
+// The code lengths of both codes for these counts, each within deflate's 15 bits.
+void code_lengths(const Counts& counts, BlockCode& code) {
   code.litlen =
       huffman_lengths(std::vector<std::uint32_t>(counts.litlen.begin(), counts.litlen.end()), 15);
   code.distance = huffman_lengths(
@@ -136,41 +136,58 @@ BlockCode dynamic_code(const Counts& counts) {
   code.distance_count = 1;
   for (unsigned s = 1; s < distance_symbols; ++s)
     if (code.distance[s] != 0) code.distance_count = s + 1;
-  std::vector<std::uint8_t> lengths(code.litlen.begin(), code.litlen.begin() + code.litlen_count);
-  lengths.insert(lengths.end(), code.distance.begin(), code.distance.begin() + code.distance_count);
+}
 
-  std::uint64_t data_bits = 0;
+// The bits of the block's symbols and their extra bits under its code.
+std::uint64_t data_bits(const Counts& counts, const BlockCode& code) {
+  std::uint64_t bits = 0;
   for (unsigned s = 0; s < litlen_symbols; ++s) {
-    data_bits +=
+    bits +=
         std::uint64_t{counts.litlen[s]} * (code.litlen[s] + (s > 256 ? length_extra[s - 257] : 0));
   }
   for (unsigned s = 0; s < distance_symbols; ++s)
-    data_bits += std::uint64_t{counts.distance[s]} * (code.distance[s] + distance_extra[s]);
+    bits += std::uint64_t{counts.distance[s]} * (code.distance[s] + distance_extra[s]);
+  return bits;
+}
 
-  // Of the eight ways to write the code lengths, the shortest.
-  code.bits = UINT64_MAX;
+// Of the eight ways to write the code lengths (with or without each of 16, 17 and 18), the
+// shortest, kept in `code` with the header's bits.
+void shortest_header(BlockCode& code) {
+  std::vector<std::uint8_t> lengths(code.litlen.begin(), code.litlen.begin() + code.litlen_count);
+  lengths.insert(lengths.end(), code.distance.begin(), code.distance.begin() + code.distance_count);
+  std::uint64_t shortest = UINT64_MAX;
   std::vector<std::uint8_t> tokens, extras;
   for (unsigned way = 0; way < 8; ++way) {
     tokens_of(lengths, way & 1, way & 2, way & 4, tokens, extras);
     std::vector<std::uint32_t> token_counts(length_symbols, 0);
     for (const std::uint8_t t : tokens) ++token_counts[t];
+    // A code of code lengths must be complete, so one of a single symbol is given a second. (The
+    // lengths of 257 literals or more always make two tokens at least; this is a safeguard.)
     if (std::count_if(token_counts.begin(), token_counts.end(),
                       [](std::uint32_t c) { return c != 0; }) < 2)
-      ++token_counts[tokens[0] == 0 ? 1 : 0];  // a code of code lengths must be complete
+      ++token_counts[tokens[0] == 0 ? 1 : 0];
     std::vector<std::uint8_t> length_lengths = huffman_lengths(token_counts, 7);
     unsigned length_count = 4;
     for (unsigned k = 0; k < length_symbols; ++k)
       if (length_lengths[length_order[k]] != 0) length_count = std::max(length_count, k + 1);
-    std::uint64_t bits = 3 + 5 + 5 + 4 + 3 * length_count + data_bits;
+    std::uint64_t bits = 3 + 5 + 5 + 4 + 3 * length_count;
     for (const std::uint8_t t : tokens) bits += length_lengths[t] + token_extra_bits[t];
-    if (bits < code.bits) {
-      code.bits = bits;
+    if (bits < shortest) {
+      shortest = bits;
       code.tokens = tokens;
       code.extras = extras;
       code.length_lengths = length_lengths;
       code.length_count = length_count;
     }
   }
+  code.bits += shortest;
+}
+
+BlockCode dynamic_code(const Counts& counts) {
+  BlockCode code;
+  code_lengths(counts, code);
+  code.bits = data_bits(counts, code);
+  shortest_header(code);
   return code;
 }
 
@@ -240,8 +257,7 @@ void write_block(BitWriter& out, const std::vector<Symbol>& symbols, bool last) 
     out.put(token_codes[t], code.length_lengths[t]);
     out.put(code.extras[i], token_extra_bits[t]);
   }
-  std::vector<std::uint8_t> litlen(code.litlen.begin(), code.litlen.end());
-  write_symbols(out, symbols, litlen, code.distance);
+  write_symbols(out, symbols, code.litlen, code.distance);
 }
 
 }  // namespace png

@@ -13,7 +13,10 @@ namespace png {
 namespace {
 
 constexpr std::size_t window = 32768;
-constexpr std::int32_t bit = 256;  // costs are in bits x 256: a whole picture's fit in 31 bits
+// Costs are in bits x 256. No position costs more than its literals, at most log2(n + 1) bits
+// each, so a parse of max_optimal_size bytes costs less than 2^31.
+constexpr std::int32_t bit = 256;
+static_assert(max_optimal_size * 19 * bit < std::size_t{1} << 31);
 // How many earlier places with the same first three bytes each position looks at.
 constexpr unsigned chain_limit = 512;
 // Blocks: at most this many, each of at least this many symbols before it is cut.
@@ -24,8 +27,8 @@ struct Match {
   std::uint16_t distance;
 };
 
-// For every position, its matches, each longer than the one before and at the nearest distance
-// that gives its length: what any parse may take there.
+// For every position, its matches, each longer than the one before, at the nearest distance
+// found for its length: what any parse may take there.
 class MatchTable {
  public:
   MatchTable(const unsigned char* data, std::size_t size);
@@ -37,55 +40,86 @@ class MatchTable {
   std::vector<Match> matches_;
 };
 
-MatchTable::MatchTable(const unsigned char* data, std::size_t size) : first_(size + 1) {
-  constexpr unsigned hash_bits = 15;
-  std::vector<std::int32_t> head(std::size_t{1} << hash_bits, -1), earlier(window, -1);
-  // How many bytes from each position repeat its first: two places in runs of one byte match
-  // over the shorter run at once.
-  std::vector<std::uint16_t> same(size + 1, 0);
+// Earlier places chained by a hash of their first three bytes, newest first, looked through up
+// to chain_limit of them. In a run of one byte the byte before gives the rest of the run, and
+// only places as far from the end of a run of that byte can match further: such places are
+// chained by the run's length as well, and nearer places in shorter runs are not looked at.
+class MatchFinder {
+ public:
+  MatchFinder(const unsigned char* data, std::size_t size);
+  // Adds position i's matches to `matches`, then chains i.
+  void find(std::size_t i, std::vector<Match>& matches);
+
+ private:
+  unsigned match_length(std::size_t earlier, std::size_t i, unsigned limit) const;
+
+  static constexpr unsigned hash_bits = 15;
+  const unsigned char* data_;
+  std::size_t size_;
+  std::vector<std::int32_t> head_, earlier_;
+  // How many bytes from each position repeat its first (at most max_match): two places in runs
+  // of one byte match over the shorter run at once.
+  std::vector<std::uint16_t> same_;
+};
+
+MatchFinder::MatchFinder(const unsigned char* data, std::size_t size)
+    : data_(data),
+      size_(size),
+      head_(std::size_t{1} << hash_bits, -1),
+      earlier_(window, -1),
+      same_(size + 1, 0) {
   for (std::size_t i = size; i-- > 0;) {
-    same[i] = static_cast<std::uint16_t>(i + 1 < size && data[i + 1] == data[i]
-                                             ? std::min<unsigned>(same[i + 1] + 1u, max_match)
-                                             : 1);
+    same_[i] = static_cast<std::uint16_t>(i + 1 < size && data[i + 1] == data[i]
+                                              ? std::min<unsigned>(same_[i + 1] + 1u, max_match)
+                                              : 1);
   }
+}
+
+unsigned MatchFinder::match_length(std::size_t p, std::size_t i, unsigned limit) const {
+  const unsigned char* a = data_ + p;
+  const unsigned char* b = data_ + i;
+  if (a[0] != b[0]) return 0;
+  unsigned length = std::min<unsigned>({same_[p], same_[i], limit});
+  // Runs of unequal lengths end the match where the shorter ends.
+  if (same_[p] == same_[i]) {
+    while (length < limit && a[length] == b[length]) ++length;
+  }
+  return length;
+}
+
+void MatchFinder::find(std::size_t i, std::vector<Match>& matches) {
+  if (i + min_match > size_) return;
+  const unsigned limit = static_cast<unsigned>(std::min<std::size_t>(max_match, size_ - i));
+  const unsigned run = same_[i] >= min_match ? same_[i] : 0;
+  const std::uint32_t key = std::uint32_t{data_[i]} << 16 | data_[i + 1] << 8 | data_[i + 2];
+  const std::uint32_t hash = (key ^ run << 24) * 2654435761u >> (32 - hash_bits);
+  unsigned best = min_match - 1, chain = chain_limit;
+  if (run != 0 && i > 0 && data_[i - 1] == data_[i]) {
+    best = std::min(run, limit);
+    matches.push_back({static_cast<std::uint16_t>(best), 1});
+  }
+  for (std::int32_t p = best < limit ? head_[hash] : -1;
+       p >= 0 && i - static_cast<std::size_t>(p) <= window && chain-- > 0;
+       p = earlier_[static_cast<std::size_t>(p) & (window - 1)]) {
+    const auto earlier = static_cast<std::size_t>(p);
+    if (data_[earlier + best] != data_[i + best]) continue;  // it cannot be longer
+    const unsigned length = match_length(earlier, i, limit);
+    if (length > best) {
+      matches.push_back(
+          {static_cast<std::uint16_t>(length), static_cast<std::uint16_t>(i - earlier)});
+      best = length;
+      if (length == limit) break;
+    }
+  }
+  earlier_[i & (window - 1)] = head_[hash];
+  head_[hash] = static_cast<std::int32_t>(i);
+}
+
+MatchTable::MatchTable(const unsigned char* data, std::size_t size) : first_(size + 1) {
+  MatchFinder finder(data, size);
   for (std::size_t i = 0; i < size; ++i) {
     first_[i] = static_cast<std::uint32_t>(matches_.size());
-    if (i + min_match > size) continue;
-    const unsigned limit = static_cast<unsigned>(std::min<std::size_t>(max_match, size - i));
-    // In a run of one byte, the byte before gives the rest of the run; only places as far from
-    // the end of a run of that byte match further, so those alone are chained together.
-    const unsigned run = same[i] >= min_match ? same[i] : 0;
-    const std::uint32_t key = std::uint32_t{data[i]} << 16 | data[i + 1] << 8 | data[i + 2];
-    const std::uint32_t hash = (key ^ run << 24) * 2654435761u >> (32 - hash_bits);
-    unsigned best = min_match - 1, chain = chain_limit;
-    if (run != 0 && i > 0 && data[i - 1] == data[i]) {
-      best = std::min(run, limit);
-      matches_.push_back({static_cast<std::uint16_t>(best), 1});
-    }
-    for (std::int32_t p = best < limit ? head[hash] : -1;
-         p >= 0 && i - static_cast<std::size_t>(p) <= window && chain-- > 0;
-         p = earlier[static_cast<std::size_t>(p) & (window - 1)]) {
-      const unsigned char* a = data + p;
-      const unsigned char* b = data + i;
-      if (a[best] != b[best]) continue;
-      unsigned length = 0;
-      if (a[0] == b[0]) {
-        const unsigned run_a = same[static_cast<std::size_t>(p)], run_b = same[i];
-        length = std::min({run_a, run_b, limit});
-        // Runs of unequal lengths end the match where the shorter ends.
-        if (run_a == run_b) {
-          while (length < limit && a[length] == b[length]) ++length;
-        }
-      }
-      if (length > best) {
-        matches_.push_back({static_cast<std::uint16_t>(length),
-                            static_cast<std::uint16_t>(i - static_cast<std::size_t>(p))});
-        best = length;
-        if (length == limit) break;
-      }
-    }
-    earlier[i & (window - 1)] = head[hash];
-    head[hash] = static_cast<std::int32_t>(i);
+    finder.find(i, matches_);
   }
   first_[size] = static_cast<std::uint32_t>(matches_.size());
 }
@@ -174,14 +208,14 @@ std::uint64_t dynamic_bits(const Symbol* symbols, std::size_t count) {
   return dynamic_bits(counts_of(symbols, count));
 }
 
-// The parse of data[from, to) refined `passes` times, each under the code of the one before,
-// starting from `counts`: the one whose dynamic block is shortest.
+// The parse of data[from, to) refined `passes` times (once at least), each under the code of the
+// one before, starting from `counts`: the one whose dynamic block is shortest.
 std::vector<Symbol> refined_parse(const unsigned char* data, const MatchTable& matches,
                                   std::size_t from, std::size_t to, Counts counts,
                                   unsigned passes) {
   std::vector<Symbol> best;
   std::uint64_t best_bits = UINT64_MAX, last_bits = UINT64_MAX;
-  for (unsigned pass = 0; pass < passes; ++pass) {
+  for (unsigned pass = 0; pass < std::max(passes, 1u); ++pass) {
     std::vector<Symbol> symbols = cheapest_parse(data, matches, from, to, costs_of(counts));
     counts = counts_of(symbols.data(), symbols.size());
     const std::uint64_t bits = dynamic_bits(counts);
@@ -195,16 +229,49 @@ std::vector<Symbol> refined_parse(const unsigned char* data, const MatchTable& m
   return best;
 }
 
-// Where the parse is best cut into blocks: each cut at the symbol that makes the two parts'
-// blocks the shortest, kept where they are shorter than the one block, the longest block cut
-// first. The cut is looked for at nine places, then among the nine around the best, and so on.
-std::vector<std::size_t> block_cuts(const std::vector<Symbol>& symbols) {
-  std::vector<std::size_t> cuts = {0, symbols.size()};
-  std::vector<bool> done(1, false);  // of the block starting at each cut
-  auto cost_at = [&](std::size_t from, std::size_t at, std::size_t to) {
+struct Cut {
+  std::size_t at;
+  std::uint64_t bits;  // of the two blocks
+};
+
+// The symbol where symbols[from, to) is best cut in two: looked for at nine places, then among
+// the nine around the best between its neighbours, and so on, then at every place left.
+Cut best_cut(const std::vector<Symbol>& symbols, std::size_t from, std::size_t to) {
+  auto bits_at = [&](std::size_t at) {
     return dynamic_bits(symbols.data() + from, at - from) +
            dynamic_bits(symbols.data() + at, to - at);
   };
+  Cut best{from + 1, UINT64_MAX};
+  std::size_t low = from + 1, high = to - 1;
+  while (high - low > 9) {
+    std::array<std::size_t, 9> points;
+    unsigned nearest = 0;
+    std::uint64_t least = UINT64_MAX;
+    for (unsigned k = 0; k < points.size(); ++k) {
+      points[k] = low + (high - low) * (k + 1) / 10;
+      const std::uint64_t bits = bits_at(points[k]);
+      if (bits < least) {
+        least = bits;
+        nearest = k;
+      }
+    }
+    if (least < best.bits) best = {points[nearest], least};
+    const std::size_t new_low = nearest == 0 ? low : points[nearest - 1];
+    high = nearest == points.size() - 1 ? high : points[nearest + 1];
+    low = new_low;
+  }
+  for (std::size_t at = low; at <= high; ++at) {
+    const std::uint64_t bits = bits_at(at);
+    if (bits < best.bits) best = {at, bits};
+  }
+  return best;
+}
+
+// Where the parse is cut into blocks: the longest block not yet tried is cut where best_cut
+// says, if its two blocks are shorter than the one, up to most_blocks blocks.
+std::vector<std::size_t> block_cuts(const std::vector<Symbol>& symbols) {
+  std::vector<std::size_t> cuts = {0, symbols.size()};
+  std::vector<bool> done(1, false);  // of the block starting at each cut
   while (cuts.size() - 1 < most_blocks) {
     std::size_t pick = SIZE_MAX, longest = 0;
     for (std::size_t b = 0; b + 1 < cuts.size(); ++b) {
@@ -215,41 +282,12 @@ std::vector<std::size_t> block_cuts(const std::vector<Symbol>& symbols) {
     }
     if (pick == SIZE_MAX || longest < least_cut) break;
     const std::size_t from = cuts[pick], to = cuts[pick + 1];
-    std::size_t low = from + 1, high = to - 1, best_at = low;
-    std::uint64_t best = UINT64_MAX;
-    while (high - low > 9) {
-      std::size_t points[9];
-      unsigned best_point = 0;
-      std::uint64_t point_best = UINT64_MAX;
-      for (unsigned k = 0; k < 9; ++k) {
-        points[k] = low + (high - low) * (k + 1) / 10;
-        const std::uint64_t c = cost_at(from, points[k], to);
-        if (c < point_best) {
-          point_best = c;
-          best_point = k;
-        }
-      }
-      if (point_best < best) {
-        best = point_best;
-        best_at = points[best_point];
-      }
-      const std::size_t new_low = best_point == 0 ? low : points[best_point - 1];
-      const std::size_t new_high = best_point == 8 ? high : points[best_point + 1];
-      low = new_low;
-      high = new_high;
-    }
-    for (std::size_t at = low; at <= high; ++at) {
-      const std::uint64_t c = cost_at(from, at, to);
-      if (c < best) {
-        best = c;
-        best_at = at;
-      }
-    }
-    if (best >= dynamic_bits(symbols.data() + from, to - from)) {
+    const Cut cut = best_cut(symbols, from, to);
+    if (cut.bits >= dynamic_bits(symbols.data() + from, to - from)) {
       done[pick] = true;
       continue;
     }
-    cuts.insert(cuts.begin() + static_cast<std::ptrdiff_t>(pick) + 1, best_at);
+    cuts.insert(cuts.begin() + static_cast<std::ptrdiff_t>(pick) + 1, cut.at);
     done.insert(done.begin() + static_cast<std::ptrdiff_t>(pick) + 1, false);
   }
   return cuts;
@@ -276,6 +314,7 @@ std::vector<Symbol> longest_parse(const unsigned char* data, const MatchTable& m
 
 std::vector<unsigned char> optimal_zlib_stream(const unsigned char* data, std::size_t size,
                                                unsigned passes) {
+  if (size > max_optimal_size) return {};
   const MatchTable matches(data, size);
   const std::vector<Symbol> first = longest_parse(data, matches, size);
   const std::vector<Symbol> whole =

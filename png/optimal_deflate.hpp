@@ -10,7 +10,12 @@
 
 namespace png {
 
-// The zlib stream of `size` bytes at `data`, the parse refined `passes` times.
+// The longest data it compresses: a picture's scanlines are at most 294 912 bytes (32 768 rows of
+// 8 pixels and their filter bytes).
+inline constexpr std::size_t max_optimal_size = 393216;
+
+// The zlib stream of `size` bytes at `data`, the parse refined `passes` times (once at least);
+// empty where `size` is above max_optimal_size.
 std::vector<unsigned char> optimal_zlib_stream(const unsigned char* data, std::size_t size,
                                                unsigned passes);
 

@@ -161,7 +161,8 @@ void strongest_on(const PackedRows& rows, const std::vector<FilterType>& choice,
   }
   std::vector<unsigned char> own = optimal_zlib_stream(scanlines, size, own_refinements);
   const std::uint64_t own_length = own.size();
-  keep_shorter(best, {{choice, own_deflate, std::move(own)}, own_length, true});
+  if (own_length != 0)
+    keep_shorter(best, {{choice, own_deflate, std::move(own)}, own_length, true});
   skip_passes(rows, 1, count);
 }
 

@@ -73,6 +73,7 @@ Bytes window_period() {
 struct Case {
   const char* name;
   Bytes data;
+  std::size_t most = SIZE_MAX;  // where zlib's strongest level is no guide
 };
 
 std::vector<Case> cases() {
@@ -90,7 +91,7 @@ std::vector<Case> cases() {
          std::iota(b.begin(), b.end(), 0);
          return b;
        }()},
-      {"period of the window", window_period()},
+      {"period of the window", window_period(), 32768 + 1000},  // matches 32768 back
       {"random bytes", random_bytes(70000, 256, 1)},
       {"four values", random_bytes(70000, 4, 2)},
       {"drawn rows", drawn_rows(320, 400)},
@@ -114,7 +115,7 @@ TEST(OptimalDeflate, InflatesToItsDataEveryRefinement) {
 }
 
 // Where it matters: as small as zlib's strongest level on what compresses, and no more than a
-// block's codes above the data on what does not.
+// hundredth and a few codes above the data on what does not.
 TEST(OptimalDeflate, IsNoLargerThanZlibsStrongestLevel) {
   for (const Case& c : cases()) {
     SCOPED_TRACE(c.name);
@@ -129,7 +130,63 @@ TEST(OptimalDeflate, IsNoLargerThanZlibsStrongestLevel) {
     } else {
       EXPECT_LE(stream.size(), c.data.size() + c.data.size() / 100 + 300);
     }
+    EXPECT_LE(stream.size(), c.most);
   }
+}
+
+// How many deflate blocks zlib's inflate finds in the stream.
+unsigned blocks_in(const Bytes& stream, std::size_t size) {
+  Bytes out(size + 1);
+  z_stream z{};
+  EXPECT_EQ(inflateInit(&z), Z_OK);
+  z.next_in = stream.data();
+  z.avail_in = static_cast<uInt>(stream.size());
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  unsigned blocks = 0;
+  int status = Z_OK;
+  while (status == Z_OK) {
+    status = inflate(&z, Z_BLOCK);
+    if (status == Z_OK && (z.data_type & 128) != 0) ++blocks;  // at the end of a block
+  }
+  EXPECT_EQ(status, Z_STREAM_END);
+  inflateEnd(&z);
+  return blocks + 1;  // the last one ends the stream
+}
+
+Bytes joined(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// Data of two unlike kinds is cut into blocks, each with a code of its own: no longer than the
+// two kinds compressed apart.
+TEST(OptimalDeflate, CutsUnlikePartsIntoBlocks) {
+  const Bytes text = repeated("Converting CAPTURE.GLT to CAPTURE.GIF\r\n", 32000);
+  const Bytes values = random_bytes(30000, 4, 5);
+  const Bytes both = joined(text, values);
+  const Bytes stream = png::optimal_zlib_stream(both.data(), both.size(), 5);
+  EXPECT_EQ(inflated(stream, both.size()), both);
+  EXPECT_GE(blocks_in(stream, both.size()), 2u);
+  const std::size_t apart = png::optimal_zlib_stream(text.data(), text.size(), 5).size() +
+                            png::optimal_zlib_stream(values.data(), values.size(), 5).size();
+  EXPECT_LE(stream.size(), apart);
+}
+
+// Each pass parses again under the code of the one before: on drawn rows more passes make a
+// shorter stream. No pass at all is taken as one.
+TEST(OptimalDeflate, RefinesItsParse) {
+  const Bytes rows = drawn_rows(320, 400);
+  const Bytes once = png::optimal_zlib_stream(rows.data(), rows.size(), 1);
+  EXPECT_LT(png::optimal_zlib_stream(rows.data(), rows.size(), 5).size(), once.size());
+  EXPECT_EQ(png::optimal_zlib_stream(rows.data(), rows.size(), 0), once);
+}
+
+// Past its bound the costs could overflow: it makes no stream rather than a wrong one.
+TEST(OptimalDeflate, MakesNoStreamOfLongerData) {
+  const Bytes data(png::max_optimal_size + 1, 0);
+  EXPECT_TRUE(png::optimal_zlib_stream(data.data(), data.size(), 1).empty());
+  EXPECT_FALSE(png::optimal_zlib_stream(data.data(), data.size() - 1, 1).empty());
 }
 
 // Kraft's sum of 2^-length over the symbols used: 1 for a complete code.
