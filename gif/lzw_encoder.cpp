@@ -1,6 +1,7 @@
 #include "gif/lzw_encoder.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace gif {
@@ -9,16 +10,48 @@ namespace {
 constexpr std::size_t hash_slots = std::size_t{1} << 14;
 constexpr std::size_t codes = 4096;
 constexpr std::size_t pairs = 256 * 256;
+constexpr unsigned run_slot_bits = 13;  // at most 3838 strings are live: the hash stays half empty
+constexpr std::size_t run_slots = std::size_t{1} << run_slot_bits;
+constexpr unsigned run_slot_mask = run_slots - 1;
+
+unsigned run_slot(std::uint32_t key) {
+  return (key * 0x9E3779B1u) >> (32 - run_slot_bits);
+}
+
+// The first of the pixels from `from` on that is not `pixel`, or `end`: 8 at a time.
+const std::uint8_t* run_end(const std::uint8_t* from, const std::uint8_t* end, unsigned pixel) {
+  const std::uint64_t all = 0x0101010101010101u * pixel;
+  for (; end - from >= 8; from += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, from, 8);
+    const std::uint64_t differ = word ^ all;
+    if (differ == 0) continue;
+    if constexpr (std::endian::native == std::endian::little) {
+      return from + std::countr_zero(differ) / 8;
+    } else {
+      return from + std::countl_zero(differ) / 8;
+    }
+  }
+  while (from != end && *from == pixel) ++from;
+  return from;
+}
 
 }  // namespace
 
 LzwEncoder::LzwEncoder(platform::ByteSink& out)
     : out_(out),
-      tables_(platform::obtain_whole_block(hash_slots * sizeof(std::uint32_t) +
-                                           codes * sizeof(std::uint16_t))),
+      tables_(platform::obtain_whole_block((hash_slots + run_slots) * sizeof(std::uint32_t) +
+                                           2 * codes * sizeof(std::uint16_t))),
       strings_(reinterpret_cast<std::uint32_t*>(tables_.get())),
-      run_next_(reinterpret_cast<std::uint16_t*>(strings_ + hash_slots)) {
+      run_slots_(strings_ + hash_slots),
+      run_next_(reinterpret_cast<std::uint16_t*>(run_slots_ + run_slots)),
+      runs_entered_(run_next_ + codes) {
   static_assert(hash_slots == slot_mask + 1);
+  std::fill_n(run_slots_, run_slots, 0u);
+  for (unsigned pixel = 0; pixel < 256; ++pixel) {
+    longest_run_[pixel] = 1;
+    longest_code_[pixel] = static_cast<std::uint16_t>(pixel);
+  }
 }
 
 // For an empty table only: the strings of two pixels go into the pairs from now on.
@@ -34,6 +67,7 @@ void LzwEncoder::restart_table(State& state) {
   std::fill_n(run_next_, codes, std::uint16_t{0});
   for (unsigned i = 0; i < state.paired; ++i) pairs_[pairs_entered_[i]] = 0;
   state.paired = 0;
+  forget_runs();
   if (wants_pairs_ && pairs_ == nullptr) take_pairs();
   state.next = end_code + 1;
   state.width = 9;
@@ -43,6 +77,7 @@ void LzwEncoder::restart_table(State& state) {
 void LzwEncoder::start() {
   State state{};
   state.current = none;
+  state.run = 0;
   state.paired = state_.paired;  // a picture before may have left pairs
   rows_ = varied_rows_ = 0;
   restart_table(state);
@@ -59,7 +94,10 @@ void LzwEncoder::add(const std::uint8_t* pixels, std::size_t count) {
   const std::uint8_t* const end = pixels + count;
   if (pixels == end) return;
   State state = state_;
-  if (state.current == none) state.current = state.last = *pixels++;
+  if (state.current == none) {
+    state.current = state.last = *pixels++;
+    state.run = 1;
+  }
   // Every eighth pixel tells, at an eighth of the cost of looking at all of them.
   std::uint32_t repeats = 0, looked = 0;
   for (const std::uint8_t* p = pixels + 1; p < end; p += 8, ++looked) repeats += p[0] == p[-1];
@@ -89,10 +127,16 @@ void LzwEncoder::follow(State& kept, const std::uint8_t* pixels, const std::uint
   std::uint16_t* const run_next = run_next_;
   const std::uint8_t* const last = end - 1;
   while (pixels != end) {
-    const unsigned pixel = *pixels++;
     bool repeat = false;
     if constexpr (runs) {
-      repeat = pixel == state.last;  // the string's own last byte again
+      repeat = *pixels == state.last;  // the string's own last byte again
+      if (repeat && state.run != 0) {
+        pixels = follow_run(state, strings, pixels, end);
+        continue;
+      }
+    }
+    const unsigned pixel = *pixels++;
+    if constexpr (runs) {
       if (repeat && run_next[state.current] != 0) {
         state.current = run_next[state.current];
         continue;
@@ -106,14 +150,88 @@ void LzwEncoder::follow(State& kept, const std::uint8_t* pixels, const std::uint
     }
     if (code != 0) {
       state.current = code;
+      state.run = 0;
       continue;
     }
     emit(state, state.current);
     state.current = pixel;
+    state.run = 1;
     next_code(state);
   }
-  if constexpr (!runs) state.last = *last;  // the last byte of the string followed so far
+  if constexpr (!runs) {
+    state.last = *last;  // the last byte of the string followed so far
+    state.run = 0;       // which may be a run, but not one whose length is known
+  }
   kept = state;
+}
+
+// The string is last^run and the pixels from `pixels` on start with a run of its last byte p:
+// follows the run to its end and returns where it ends. Where the run goes past the longest
+// string of p, p^m, that string's code goes out and p^(m+1) is entered, and the run goes on from
+// p alone; where the table holds p^(m+1) already (entered the way without runs), it is noted.
+const std::uint8_t* LzwEncoder::follow_run(State& state, std::uint32_t* strings,
+                                           const std::uint8_t* pixels, const std::uint8_t* end) {
+  const unsigned pixel = state.last;
+  const std::uint8_t* const after = run_end(pixels, end, pixel);
+  auto left = static_cast<unsigned>(after - pixels);  // pixels of the run not yet followed
+  unsigned length = state.run;                        // the string is pixel^length
+  for (;;) {
+    const unsigned longest = longest_run_[pixel];
+    if (length + left <= longest) {
+      length += left;
+      break;
+    }
+    left -= longest - length + 1;
+    state.current = longest_code_[pixel];
+    unsigned code = run_next_[state.current];
+    if (code == 0) code = find_or_enter(strings, state, pixel);
+    const unsigned entered = code != 0 ? code : state.next;
+    run_next_[state.current] = static_cast<std::uint16_t>(entered);
+    note_run(pixel, longest + 1, entered);
+    if (code != 0) {
+      length = longest + 1;
+      continue;
+    }
+    emit(state, state.current);
+    length = 1;
+    next_code(state);
+  }
+  state.current = run_code(pixel, length);
+  state.run = length;
+  return after;
+}
+
+// The code of pixel^length, which the table holds (1 <= length <= the longest noted).
+inline unsigned LzwEncoder::run_code(unsigned pixel, unsigned length) const {
+  if (length == 1) return pixel;
+  if (length == longest_run_[pixel]) return longest_code_[pixel];
+  const std::uint32_t key = pixel << 12 | length;
+  unsigned slot = run_slot(key);
+  while (run_slots_[slot] >> 12 != key) slot = (slot + 1) & run_slot_mask;
+  return run_slots_[slot] & 0xFFF;
+}
+
+// pixel^length, one longer than the longest noted so far, has `code`.
+inline void LzwEncoder::note_run(unsigned pixel, unsigned length, unsigned code) {
+  longest_run_[pixel] = static_cast<std::uint16_t>(length);
+  longest_code_[pixel] = static_cast<std::uint16_t>(code);
+  const std::uint32_t key = pixel << 12 | length;
+  unsigned slot = run_slot(key);
+  while (run_slots_[slot] != 0) slot = (slot + 1) & run_slot_mask;
+  run_slots_[slot] = key << 12 | code;
+  runs_entered_[runs_++] = static_cast<std::uint16_t>(slot);
+}
+
+// For an empty table: every value's longest run string is the value alone again.
+void LzwEncoder::forget_runs() {
+  for (unsigned i = 0; i < runs_; ++i) {
+    std::uint32_t& slot = run_slots_[runs_entered_[i]];
+    const unsigned pixel = slot >> 24;
+    longest_run_[pixel] = 1;
+    longest_code_[pixel] = static_cast<std::uint16_t>(pixel);
+    slot = 0;
+  }
+  runs_ = 0;
 }
 
 // The code of the current string followed by `pixel`, or 0 when the table has no such string: it

@@ -23,6 +23,15 @@
 // taken only then, since a drawn or text screen would spend more on them than they save. All are
 // emptied at every clear code, the pairs by the list of those entered. They find the one code that
 // a scan of the table finds, since no string is entered twice.
+//
+// Runs go faster still. The strings made of one pixel value p alone are p, pp, ppp, ... up to the
+// longest the table holds, since p^(k+1) is only ever entered while p^k is the string matched. The
+// encoder keeps, for each value, the length and code of the longest such string it knows and, in
+// a hash of its own, the codes of the shorter ones by length. Where the string matched is p^k and
+// the pixels after it repeat p L times, the run's length is found 8 pixels at a time, and the
+// string jumps to p^(k+L) at once, or to the longest and out as a code, again and again: work for
+// each code, not for each pixel. Strings of p that the way without runs entered are not noted
+// there, so the longest known may fall short: reaching it, the encoder asks the table for one more.
 #pragma once
 
 #include <array>
@@ -60,6 +69,7 @@ class LzwEncoder {
     unsigned pending;    // how many bits
     unsigned filled;     // bytes in data_
     unsigned paired;     // pairs entered since the table started, listed in pairs_entered_
+    unsigned run;        // k where the string is last^k and its code is known as such, else 0
   };
   static constexpr unsigned slot_bits = 14;
   static constexpr unsigned slot_mask = (1u << slot_bits) - 1;
@@ -67,6 +77,11 @@ class LzwEncoder {
   void restart_table(State& state);
   template <bool runs>
   void follow(State& state, const std::uint8_t* pixels, const std::uint8_t* end);
+  const std::uint8_t* follow_run(State& state, std::uint32_t* strings, const std::uint8_t* pixels,
+                                 const std::uint8_t* end);
+  unsigned run_code(unsigned pixel, unsigned length) const;
+  void note_run(unsigned pixel, unsigned length, unsigned code);
+  void forget_runs();
   void next_code(State& state);
   void take_pairs();
   unsigned find_or_enter(std::uint32_t* strings, State& state, unsigned pixel);
@@ -80,7 +95,12 @@ class LzwEncoder {
   // run_next or pairs entry 0 means no such string. On the heap: the page's stack is small.
   platform::Block tables_;
   std::uint32_t* strings_;
+  // A run slot holds (p << 12 | k) << 12 | code of p^k, for 2 <= k <= longest; 0 is a free slot.
+  std::uint32_t* run_slots_;
   std::uint16_t* run_next_;
+  std::uint16_t* runs_entered_;  // the run slots taken since the table started
+  unsigned runs_ = 0;            // how many
+  std::array<std::uint16_t, 256> longest_run_{}, longest_code_{};  // of p^k, by p
   platform::Block pair_block_;
   std::uint16_t* pairs_ = nullptr;          // none until take_pairs()
   std::uint16_t* pairs_entered_ = nullptr;  // where in pairs_ the strings since the last clear are
