@@ -10,13 +10,9 @@ namespace {
 constexpr std::size_t hash_slots = std::size_t{1} << 14;
 constexpr std::size_t codes = 4096;
 constexpr std::size_t pairs = 256 * 256;
-constexpr unsigned run_slot_bits = 13;  // at most 3838 strings are live: the hash stays half empty
-constexpr std::size_t run_slots = std::size_t{1} << run_slot_bits;
-constexpr unsigned run_slot_mask = run_slots - 1;
-
-unsigned run_slot(std::uint32_t key) {
-  return (key * 0x9E3779B1u) >> (32 - run_slot_bits);
-}
+// Room for every value's run strings: a value with e of them (e <= 3838 in all) takes at most 8
+// when e <= 8, else less than 4e, counting the rooms it has left behind.
+constexpr std::size_t run_room = 4 * (codes - 258) + 4 * 256;
 
 // The first of the pixels from `from` on that is not `pixel`, or `end`: 8 at a time.
 const std::uint8_t* run_end(const std::uint8_t* from, const std::uint8_t* end, unsigned pixel) {
@@ -40,18 +36,14 @@ const std::uint8_t* run_end(const std::uint8_t* from, const std::uint8_t* end, u
 
 LzwEncoder::LzwEncoder(platform::ByteSink& out)
     : out_(out),
-      tables_(platform::obtain_whole_block((hash_slots + run_slots) * sizeof(std::uint32_t) +
-                                           2 * codes * sizeof(std::uint16_t))),
+      tables_(platform::obtain_whole_block(hash_slots * sizeof(std::uint32_t) +
+                                           codes * sizeof(std::uint16_t))),
       strings_(reinterpret_cast<std::uint32_t*>(tables_.get())),
-      run_slots_(strings_ + hash_slots),
-      run_next_(reinterpret_cast<std::uint16_t*>(run_slots_ + run_slots)),
-      runs_entered_(run_next_ + codes) {
+      run_next_(reinterpret_cast<std::uint16_t*>(strings_ + hash_slots)),
+      run_block_(platform::obtain_block(run_room * sizeof(std::uint16_t))),
+      run_codes_(reinterpret_cast<std::uint16_t*>(run_block_.get())) {
   static_assert(hash_slots == slot_mask + 1);
-  std::fill_n(run_slots_, run_slots, 0u);
-  for (unsigned pixel = 0; pixel < 256; ++pixel) {
-    longest_run_[pixel] = 1;
-    longest_code_[pixel] = static_cast<std::uint16_t>(pixel);
-  }
+  longest_run_.fill(1);
 }
 
 // For an empty table only: the strings of two pixels go into the pairs from now on.
@@ -182,7 +174,7 @@ const std::uint8_t* LzwEncoder::follow_run(State& state, std::uint32_t* strings,
       break;
     }
     left -= longest - length + 1;
-    state.current = longest_code_[pixel];
+    state.current = run_code(pixel, longest);
     unsigned code = run_next_[state.current];
     if (code == 0) code = find_or_enter(strings, state, pixel);
     const unsigned entered = code != 0 ? code : state.next;
@@ -203,35 +195,32 @@ const std::uint8_t* LzwEncoder::follow_run(State& state, std::uint32_t* strings,
 
 // The code of pixel^length, which the table holds (1 <= length <= the longest noted).
 inline unsigned LzwEncoder::run_code(unsigned pixel, unsigned length) const {
-  if (length == 1) return pixel;
-  if (length == longest_run_[pixel]) return longest_code_[pixel];
-  const std::uint32_t key = pixel << 12 | length;
-  unsigned slot = run_slot(key);
-  while (run_slots_[slot] >> 12 != key) slot = (slot + 1) & run_slot_mask;
-  return run_slots_[slot] & 0xFFF;
+  return length == 1 ? pixel : run_codes_[run_at_[pixel] + length - 2];
 }
 
 // pixel^length, one longer than the longest noted so far, has `code`.
-inline void LzwEncoder::note_run(unsigned pixel, unsigned length, unsigned code) {
+void LzwEncoder::note_run(unsigned pixel, unsigned length, unsigned code) {
+  const unsigned room = run_room_[pixel];
+  if (length - 2 == room) {  // full, or no room yet
+    if (room == 0) run_values_[run_values_used_++] = static_cast<std::uint8_t>(pixel);
+    const unsigned moved = room == 0 ? 8 : 2 * room;
+    std::memcpy(run_codes_ + run_codes_used_, run_codes_ + run_at_[pixel],
+                room * sizeof(std::uint16_t));
+    run_at_[pixel] = static_cast<std::uint16_t>(run_codes_used_);
+    run_room_[pixel] = static_cast<std::uint16_t>(moved);
+    run_codes_used_ += moved;
+  }
+  run_codes_[run_at_[pixel] + length - 2] = static_cast<std::uint16_t>(code);
   longest_run_[pixel] = static_cast<std::uint16_t>(length);
-  longest_code_[pixel] = static_cast<std::uint16_t>(code);
-  const std::uint32_t key = pixel << 12 | length;
-  unsigned slot = run_slot(key);
-  while (run_slots_[slot] != 0) slot = (slot + 1) & run_slot_mask;
-  run_slots_[slot] = key << 12 | code;
-  runs_entered_[runs_++] = static_cast<std::uint16_t>(slot);
 }
 
 // For an empty table: every value's longest run string is the value alone again.
 void LzwEncoder::forget_runs() {
-  for (unsigned i = 0; i < runs_; ++i) {
-    std::uint32_t& slot = run_slots_[runs_entered_[i]];
-    const unsigned pixel = slot >> 24;
-    longest_run_[pixel] = 1;
-    longest_code_[pixel] = static_cast<std::uint16_t>(pixel);
-    slot = 0;
+  for (unsigned i = 0; i < run_values_used_; ++i) {
+    longest_run_[run_values_[i]] = 1;
+    run_room_[run_values_[i]] = 0;
   }
-  runs_ = 0;
+  run_values_used_ = run_codes_used_ = 0;
 }
 
 // The code of the current string followed by `pixel`, or 0 when the table has no such string: it

@@ -26,12 +26,12 @@
 //
 // Runs go faster still. The strings made of one pixel value p alone are p, pp, ppp, ... up to the
 // longest the table holds, since p^(k+1) is only ever entered while p^k is the string matched. The
-// encoder keeps, for each value, the length and code of the longest such string it knows and, in
-// a hash of its own, the codes of the shorter ones by length. Where the string matched is p^k and
-// the pixels after it repeat p L times, the run's length is found 8 pixels at a time, and the
-// string jumps to p^(k+L) at once, or to the longest and out as a code, again and again: work for
-// each code, not for each pixel. Strings of p that the way without runs entered are not noted
-// there, so the longest known may fall short: reaching it, the encoder asks the table for one more.
+// encoder keeps, for each value, the codes of these strings by length, up to the longest it knows.
+// Where the string matched is p^k and the pixels after it repeat p L times, the run's length is
+// found 8 pixels at a time, and the string jumps to p^(k+L) at once, or to the longest and out as a
+// code, again and again: work for each code, not for each pixel. Strings of p that the way without
+// runs entered are not noted there, so the longest known may fall short: reaching it, the encoder
+// asks the table for one more.
 #pragma once
 
 #include <array>
@@ -95,12 +95,15 @@ class LzwEncoder {
   // run_next or pairs entry 0 means no such string. On the heap: the page's stack is small.
   platform::Block tables_;
   std::uint32_t* strings_;
-  // A run slot holds (p << 12 | k) << 12 | code of p^k, for 2 <= k <= longest; 0 is a free slot.
-  std::uint32_t* run_slots_;
   std::uint16_t* run_next_;
-  std::uint16_t* runs_entered_;  // the run slots taken since the table started
-  unsigned runs_ = 0;            // how many
-  std::array<std::uint16_t, 256> longest_run_{}, longest_code_{};  // of p^k, by p
+  // The codes of p^2 ... p^longest, in that order, at run_at_[p] in run_codes_, in room for
+  // run_room_[p] of them; a value that outgrows its room moves to the end with twice as much. The
+  // values given room since the table started are listed in run_values_.
+  platform::Block run_block_;
+  std::uint16_t* run_codes_;
+  unsigned run_codes_used_ = 0, run_values_used_ = 0;
+  std::array<std::uint16_t, 256> longest_run_{}, run_at_{}, run_room_{};
+  std::array<std::uint8_t, 256> run_values_{};
   platform::Block pair_block_;
   std::uint16_t* pairs_ = nullptr;          // none until take_pairs()
   std::uint16_t* pairs_entered_ = nullptr;  // where in pairs_ the strings since the last clear are
