@@ -54,16 +54,22 @@ void LzwEncoder::take_pairs() {
   std::fill_n(pairs_, pairs, std::uint16_t{0});  // once: from here on only entered pairs go
 }
 
-void LzwEncoder::restart_table(State& state) {
-  std::fill_n(strings_, hash_slots, 0u);
-  std::fill_n(run_next_, codes, std::uint16_t{0});
-  for (unsigned i = 0; i < state.paired; ++i) pairs_[pairs_entered_[i]] = 0;
+// The state by value where it is not needed: a state whose address went out of line would be kept
+// in memory rather than in registers.
+inline void LzwEncoder::restart_table(State& state) {
+  empty_tables(state.paired);
   state.paired = 0;
-  forget_runs();
-  if (wants_pairs_ && pairs_ == nullptr) take_pairs();
   state.next = end_code + 1;
   state.width = 9;
   state.widen = 513;
+}
+
+void LzwEncoder::empty_tables(unsigned paired) {
+  std::fill_n(strings_, hash_slots, 0u);
+  std::fill_n(run_next_, codes, std::uint16_t{0});
+  for (unsigned i = 0; i < paired; ++i) pairs_[pairs_entered_[i]] = 0;
+  forget_runs();
+  if (wants_pairs_ && pairs_ == nullptr) take_pairs();
 }
 
 void LzwEncoder::start() {
@@ -161,8 +167,9 @@ void LzwEncoder::follow(State& kept, const std::uint8_t* pixels, const std::uint
 // follows the run to its end and returns where it ends. Where the run goes past the longest
 // string of p, p^m, that string's code goes out and p^(m+1) is entered, and the run goes on from
 // p alone; where the table holds p^(m+1) already (entered the way without runs), it is noted.
-const std::uint8_t* LzwEncoder::follow_run(State& state, std::uint32_t* strings,
-                                           const std::uint8_t* pixels, const std::uint8_t* end) {
+inline const std::uint8_t* LzwEncoder::follow_run(State& state, std::uint32_t* strings,
+                                                  const std::uint8_t* pixels,
+                                                  const std::uint8_t* end) {
   const unsigned pixel = state.last;
   const std::uint8_t* const after = run_end(pixels, end, pixel);
   auto left = static_cast<unsigned>(after - pixels);  // pixels of the run not yet followed
@@ -271,22 +278,23 @@ inline void LzwEncoder::emit(State& state, unsigned code) {
   state.filled += 4;
   state.bits >>= 32;
   state.pending -= 32;
-  if (state.filled >= block_data * blocks_held) write_blocks(state, false);
+  if (state.filled >= block_data * blocks_held) state.filled = write_blocks(state.filled, false);
 }
 
-// Sends every whole block in data_, and with `last` the shorter one after them too.
-void LzwEncoder::write_blocks(State& state, bool last) {
+// Sends every whole block of the `filled` bytes in data_, and with `last` the shorter one after
+// them too; the bytes left in data_.
+unsigned LzwEncoder::write_blocks(unsigned filled, bool last) {
   unsigned from = 0, to = 0;
-  while (state.filled - from >= block_data || (last && state.filled > from)) {
-    const unsigned size = std::min(state.filled - from, block_data);
+  while (filled - from >= block_data || (last && filled > from)) {
+    const unsigned size = std::min(filled - from, block_data);
     blocks_[to] = static_cast<std::uint8_t>(size);
     std::memcpy(blocks_.data() + to + 1, data_.data() + from, size);
     to += 1 + size;
     from += size;
   }
   out_.write(blocks_.data(), to);
-  std::memmove(data_.data(), data_.data() + from, state.filled - from);
-  state.filled -= from;
+  std::memmove(data_.data(), data_.data() + from, filled - from);
+  return filled - from;
 }
 
 void LzwEncoder::finish() {
@@ -297,7 +305,7 @@ void LzwEncoder::finish() {
     data_[state.filled++] = static_cast<std::uint8_t>(state.bits);
     state.bits >>= 8;
   }
-  write_blocks(state, true);
+  state.filled = write_blocks(state.filled, true);
   const std::uint8_t terminator = 0;  // the zero-length block that ends the data
   out_.write(&terminator, 1);
   state_ = state;

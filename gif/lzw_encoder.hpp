@@ -75,6 +75,7 @@ class LzwEncoder {
   static constexpr unsigned slot_mask = (1u << slot_bits) - 1;
 
   void restart_table(State& state);
+  void empty_tables(unsigned paired);
   template <bool runs>
   void follow(State& state, const std::uint8_t* pixels, const std::uint8_t* end);
   const std::uint8_t* follow_run(State& state, std::uint32_t* strings, const std::uint8_t* pixels,
@@ -87,7 +88,7 @@ class LzwEncoder {
   unsigned find_or_enter(std::uint32_t* strings, State& state, unsigned pixel);
   static unsigned find_or_enter_hashed(std::uint32_t* strings, const State& state, unsigned pixel);
   void emit(State& state, unsigned code);
-  void write_blocks(State& state, bool last);
+  unsigned write_blocks(unsigned filled, bool last);
 
   platform::ByteSink& out_;
   State state_{};
