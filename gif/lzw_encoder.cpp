@@ -36,14 +36,24 @@ const std::uint8_t* run_end(const std::uint8_t* from, const std::uint8_t* end, u
 
 LzwEncoder::LzwEncoder(platform::ByteSink& out)
     : out_(out),
-      tables_(platform::obtain_whole_block(hash_slots * sizeof(std::uint32_t) +
-                                           codes * sizeof(std::uint16_t))),
+      tables_(platform::obtain_whole_block(hash_slots * sizeof(std::uint32_t))),
       strings_(reinterpret_cast<std::uint32_t*>(tables_.get())),
-      run_next_(reinterpret_cast<std::uint16_t*>(strings_ + hash_slots)),
       run_block_(platform::obtain_block(run_room * sizeof(std::uint16_t))),
       run_codes_(reinterpret_cast<std::uint16_t*>(run_block_.get())) {
   static_assert(hash_slots == slot_mask + 1);
   longest_run_.fill(1);
+}
+
+// Only the way with runs uses run_next_ and alternate_next_: they are taken and emptied only where
+// it runs, so that a photo or noise neither faults their pages in nor empties them at every clear.
+void LzwEncoder::take_nexts() {
+  if (run_next_ == nullptr) {
+    next_block_ = platform::obtain_whole_block(2 * codes * sizeof(std::uint16_t));
+    run_next_ = reinterpret_cast<std::uint16_t*>(next_block_.get());
+    alternate_next_ = run_next_ + codes;
+    std::fill_n(run_next_, 2 * codes, std::uint16_t{0});
+  }
+  nexts_used_ = true;
 }
 
 // For an empty table only: the strings of two pixels go into the pairs from now on.
@@ -66,7 +76,10 @@ inline void LzwEncoder::restart_table(State& state) {
 
 void LzwEncoder::empty_tables(unsigned paired) {
   std::fill_n(strings_, hash_slots, 0u);
-  std::fill_n(run_next_, codes, std::uint16_t{0});
+  if (nexts_used_) {
+    std::fill_n(run_next_, 2 * codes, std::uint16_t{0});  // and alternate_next_
+    nexts_used_ = in_runs_;
+  }
   for (unsigned i = 0; i < paired; ++i) pairs_[pairs_entered_[i]] = 0;
   forget_runs();
   if (wants_pairs_ && pairs_ == nullptr) take_pairs();
@@ -94,6 +107,7 @@ void LzwEncoder::add(const std::uint8_t* pixels, std::size_t count) {
   State state = state_;
   if (state.current == none) {
     state.current = state.last = *pixels++;
+    state.before_last = none;
     state.run = 1;
   }
   // Every eighth pixel tells, at an eighth of the cost of looking at all of them.
@@ -109,7 +123,10 @@ void LzwEncoder::add(const std::uint8_t* pixels, std::size_t count) {
   if (varied) {
     follow<false>(state, pixels, end);
   } else {
+    take_nexts();
+    in_runs_ = true;
     follow<true>(state, pixels, end);
+    in_runs_ = false;
   }
   state_ = state;
 }
@@ -123,9 +140,10 @@ void LzwEncoder::follow(State& kept, const std::uint8_t* pixels, const std::uint
   // In locals, so that the code bytes stored as the codes go out do not make them be read again.
   std::uint32_t* const strings = strings_;
   std::uint16_t* const run_next = run_next_;
+  std::uint16_t* const alternate_next = alternate_next_;
   const std::uint8_t* const last = end - 1;
   while (pixels != end) {
-    bool repeat = false;
+    bool repeat = false, alternate = false;
     if constexpr (runs) {
       repeat = *pixels == state.last;  // the string's own last byte again
       if (repeat && state.run != 0) {
@@ -135,16 +153,25 @@ void LzwEncoder::follow(State& kept, const std::uint8_t* pixels, const std::uint
     }
     const unsigned pixel = *pixels++;
     if constexpr (runs) {
-      if (repeat && run_next[state.current] != 0) {
-        state.current = run_next[state.current];
+      // The byte before the last again, as in a dither of two colours.
+      alternate = pixel == state.before_last;
+      const unsigned again = run_next[state.current], between = alternate_next[state.current];
+      const unsigned known = repeat ? again : alternate ? between : 0;
+      state.before_last = state.last;
+      state.last = pixel;
+      if (known != 0) {
+        state.current = known;
         continue;
       }
-      state.last = pixel;
     }
     const unsigned code = find_or_enter(strings, state, pixel);
     if constexpr (runs) {
-      if (repeat)
-        run_next[state.current] = static_cast<std::uint16_t>(code != 0 ? code : state.next);
+      const auto entered = static_cast<std::uint16_t>(code != 0 ? code : state.next);
+      if (repeat) {
+        run_next[state.current] = entered;
+      } else if (alternate) {
+        alternate_next[state.current] = entered;
+      }
     }
     if (code != 0) {
       state.current = code;
@@ -153,12 +180,14 @@ void LzwEncoder::follow(State& kept, const std::uint8_t* pixels, const std::uint
     }
     emit(state, state.current);
     state.current = pixel;
+    state.before_last = none;
     state.run = 1;
     next_code(state);
   }
   if constexpr (!runs) {
-    state.last = *last;  // the last byte of the string followed so far
-    state.run = 0;       // which may be a run, but not one whose length is known
+    state.last = *last;        // the last byte of the string followed so far
+    state.before_last = none;  // which may be longer, but is not known to be
+    state.run = 0;             // nor to be a run
   }
   kept = state;
 }
@@ -196,6 +225,7 @@ inline const std::uint8_t* LzwEncoder::follow_run(State& state, std::uint32_t* s
     next_code(state);
   }
   state.current = run_code(pixel, length);
+  state.before_last = length > 1 ? pixel : none;
   state.run = length;
   return after;
 }

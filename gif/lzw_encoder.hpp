@@ -60,22 +60,24 @@ class LzwEncoder {
 
   // Kept in locals while the pixels are compressed, so that they stay in registers.
   struct State {
-    unsigned current;    // code of the string matched so far, or none
-    unsigned last;       // its last byte: the pixel before the next
-    unsigned next;       // the next code to assign
-    unsigned width;      // of the codes now, in bits
-    unsigned widen;      // the value of next at which the width grows or the table is full
-    std::uint64_t bits;  // codes not yet in data_, lowest bit first
-    unsigned pending;    // how many bits
-    unsigned filled;     // bytes in data_
-    unsigned paired;     // pairs entered since the table started, listed in pairs_entered_
-    unsigned run;        // k where the string is last^k and its code is known as such, else 0
+    unsigned current;      // code of the string matched so far, or none
+    unsigned last;         // its last byte: the pixel before the next
+    unsigned before_last;  // the byte before that where the string is known to have one, or none
+    unsigned next;         // the next code to assign
+    unsigned width;        // of the codes now, in bits
+    unsigned widen;        // the value of next at which the width grows or the table is full
+    std::uint64_t bits;    // codes not yet in data_, lowest bit first
+    unsigned pending;      // how many bits
+    unsigned filled;       // bytes in data_
+    unsigned paired;       // pairs entered since the table started, listed in pairs_entered_
+    unsigned run;          // k where the string is last^k and its code is known as such, else 0
   };
   static constexpr unsigned slot_bits = 14;
   static constexpr unsigned slot_mask = (1u << slot_bits) - 1;
 
   void restart_table(State& state);
   void empty_tables(unsigned paired);
+  void take_nexts();
   template <bool runs>
   void follow(State& state, const std::uint8_t* pixels, const std::uint8_t* end);
   const std::uint8_t* follow_run(State& state, std::uint32_t* strings, const std::uint8_t* pixels,
@@ -96,7 +98,11 @@ class LzwEncoder {
   // run_next or pairs entry 0 means no such string. On the heap: the page's stack is small.
   platform::Block tables_;
   std::uint32_t* strings_;
-  std::uint16_t* run_next_;
+  platform::Block next_block_;
+  std::uint16_t* run_next_ = nullptr;        // none until take_nexts()
+  std::uint16_t* alternate_next_ = nullptr;  // like run_next_, for the byte before the last
+  bool nexts_used_ = false;  // entries may be in them: they are emptied with the table
+  bool in_runs_ = false;     // the way with runs is under way: they will be again
   // The codes of p^2 ... p^longest, in that order, at run_at_[p] in run_codes_, in room for
   // run_room_[p] of them; a value that outgrows its room moves to the end with twice as much. The
   // values given room since the table started are listed in run_values_.
