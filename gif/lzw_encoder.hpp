@@ -16,7 +16,9 @@
 // most 3838 strings are live, so the hash never fills past 24% and a lookup rarely looks at a
 // second slot. A string whose byte b is c's own last byte (a pixel that repeats its left
 // neighbour) is in run_next[c] as well, a direct lookup: where runs are common (flat areas, most
-// of a drawn picture) they are found there without the hash's walk. Once half the rows are
+// of a drawn picture) they are found there without the hash's walk; one that repeats the byte
+// before c's last (a dither of two colours) is in alternate_next[c] the same way. Both are taken,
+// and emptied at a clear code, only where the way with runs goes. Once half the rows are
 // without runs (a photo, noise), the strings of two pixels a, b go from the next empty table on
 // into pairs[a << 8 | b] instead, a table of every pair: there about every other pixel starts a
 // string, so half of the lookups land in it, with neither a hash nor a collision. Its 128 KB are
