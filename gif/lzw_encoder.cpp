@@ -10,8 +10,8 @@ namespace {
 constexpr std::size_t hash_slots = std::size_t{1} << 14;
 constexpr std::size_t codes = 4096;
 constexpr std::size_t pairs = 256 * 256;
-// Room for every value's run strings: a value with e of them (e <= 3838 in all) takes at most 8
-// when e <= 8, else less than 4e, counting the rooms it has left behind.
+// Room for every value's run strings: a value with e of them (e <= 3838 in all) takes at most
+// 4e + 4, the rooms it has left behind counted (8 while e <= 8, less than 4e beyond).
 constexpr std::size_t run_room = 4 * (codes - 258) + 4 * 256;
 
 // The first of the pixels from `from` on that is not `pixel`, or `end`: 8 at a time.
@@ -64,8 +64,8 @@ void LzwEncoder::take_pairs() {
   std::fill_n(pairs_, pairs, std::uint16_t{0});  // once: from here on only entered pairs go
 }
 
-// The state by value where it is not needed: a state whose address went out of line would be kept
-// in memory rather than in registers.
+// The tables are emptied out of line, given only what that needs: a state whose address went out of
+// line would be kept in memory rather than in registers while the pixels are followed.
 inline void LzwEncoder::restart_table(State& state) {
   empty_tables(state.paired);
   state.paired = 0;
