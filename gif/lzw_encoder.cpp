@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 namespace gif {
 namespace {
@@ -13,6 +14,8 @@ constexpr std::size_t pairs = 256 * 256;
 // Room for every value's run strings: a value with e of them (e <= 3838 in all) takes at most
 // 4e + 4, the rooms it has left behind counted (8 while e <= 8, less than 4e beyond).
 constexpr std::size_t run_room = 4 * (codes - 258) + 4 * 256;
+// Where a table's run strings start: enough for most pictures, a quarter of the pages.
+constexpr std::size_t run_room_at_first = 4096;
 
 // The first of the pixels from `from` on that is not `pixel`, or `end`: 8 at a time.
 const std::uint8_t* run_end(const std::uint8_t* from, const std::uint8_t* end, unsigned pixel) {
@@ -38,8 +41,9 @@ LzwEncoder::LzwEncoder(platform::ByteSink& out)
     : out_(out),
       tables_(platform::obtain_whole_block(hash_slots * sizeof(std::uint32_t))),
       strings_(reinterpret_cast<std::uint32_t*>(tables_.get())),
-      run_block_(platform::obtain_block(run_room * sizeof(std::uint16_t))),
-      run_codes_(reinterpret_cast<std::uint16_t*>(run_block_.get())) {
+      run_block_(platform::obtain_block(run_room_at_first * sizeof(std::uint16_t))),
+      run_codes_(reinterpret_cast<std::uint16_t*>(run_block_.get())),
+      run_capacity_(run_room_at_first) {
   static_assert(hash_slots == slot_mask + 1);
   longest_run_.fill(1);
 }
@@ -241,6 +245,7 @@ void LzwEncoder::note_run(unsigned pixel, unsigned length, unsigned code) {
   if (length - 2 == room) {  // full, or no room yet
     if (room == 0) run_values_[run_values_used_++] = static_cast<std::uint8_t>(pixel);
     const unsigned moved = room == 0 ? 8 : 2 * room;
+    if (run_codes_used_ + moved > run_capacity_) widen_runs();
     std::memcpy(run_codes_ + run_codes_used_, run_codes_ + run_at_[pixel],
                 room * sizeof(std::uint16_t));
     run_at_[pixel] = static_cast<std::uint16_t>(run_codes_used_);
@@ -249,6 +254,15 @@ void LzwEncoder::note_run(unsigned pixel, unsigned length, unsigned code) {
   }
   run_codes_[run_at_[pixel] + length - 2] = static_cast<std::uint16_t>(code);
   longest_run_[pixel] = static_cast<std::uint16_t>(length);
+}
+
+// The whole room that a table's run strings can take, the codes so far kept where they are.
+void LzwEncoder::widen_runs() {
+  platform::Block wider = platform::obtain_block(run_room * sizeof(std::uint16_t));
+  std::memcpy(wider.get(), run_codes_, run_codes_used_ * sizeof(std::uint16_t));
+  run_block_ = std::move(wider);
+  run_codes_ = reinterpret_cast<std::uint16_t*>(run_block_.get());
+  run_capacity_ = run_room;
 }
 
 // For an empty table: every value's longest run string is the value alone again.

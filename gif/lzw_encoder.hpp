@@ -86,6 +86,7 @@ class LzwEncoder {
                                  const std::uint8_t* end);
   unsigned run_code(unsigned pixel, unsigned length) const;
   void note_run(unsigned pixel, unsigned length, unsigned code);
+  void widen_runs();
   void forget_runs();
   void next_code(State& state);
   void take_pairs();
@@ -110,6 +111,7 @@ class LzwEncoder {
   // values given room since the table started are listed in run_values_.
   platform::Block run_block_;
   std::uint16_t* run_codes_;
+  unsigned run_capacity_;  // of run_codes_, entries
   unsigned run_codes_used_ = 0, run_values_used_ = 0;
   std::array<std::uint16_t, 256> longest_run_{}, run_at_{}, run_room_{};
   std::array<std::uint8_t, 256> run_values_{};
