@@ -1,7 +1,9 @@
 #include "gif/lzw_encoder.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <utility>
 
 namespace gif {
 namespace {
@@ -9,16 +11,53 @@ namespace {
 constexpr std::size_t hash_slots = std::size_t{1} << 14;
 constexpr std::size_t codes = 4096;
 constexpr std::size_t pairs = 256 * 256;
+// Room for every value's run strings: a value with e of them (e <= 3838 in all) takes at most
+// 4e + 4, the rooms it has left behind counted (8 while e <= 8, less than 4e beyond).
+constexpr std::size_t run_room = 4 * (codes - 258) + 4 * 256;
+// Where a table's run strings start: enough for most pictures, a quarter of the pages.
+constexpr std::size_t run_room_at_first = 4096;
+
+// The first of the pixels from `from` on that is not `pixel`, or `end`: 8 at a time.
+const std::uint8_t* run_end(const std::uint8_t* from, const std::uint8_t* end, unsigned pixel) {
+  const std::uint64_t all = 0x0101010101010101u * pixel;
+  for (; end - from >= 8; from += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, from, 8);
+    const std::uint64_t differ = word ^ all;
+    if (differ == 0) continue;
+    if constexpr (std::endian::native == std::endian::little) {
+      return from + std::countr_zero(differ) / 8;
+    } else {
+      return from + std::countl_zero(differ) / 8;
+    }
+  }
+  while (from != end && *from == pixel) ++from;
+  return from;
+}
 
 }  // namespace
 
 LzwEncoder::LzwEncoder(platform::ByteSink& out)
     : out_(out),
-      tables_(platform::obtain_whole_block(hash_slots * sizeof(std::uint32_t) +
-                                           codes * sizeof(std::uint16_t))),
+      tables_(platform::obtain_whole_block(hash_slots * sizeof(std::uint32_t))),
       strings_(reinterpret_cast<std::uint32_t*>(tables_.get())),
-      run_next_(reinterpret_cast<std::uint16_t*>(strings_ + hash_slots)) {
+      run_block_(platform::obtain_block(run_room_at_first * sizeof(std::uint16_t))),
+      run_codes_(reinterpret_cast<std::uint16_t*>(run_block_.get())),
+      run_capacity_(run_room_at_first) {
   static_assert(hash_slots == slot_mask + 1);
+  longest_run_.fill(1);
+}
+
+// Only the way with runs uses run_next_ and alternate_next_: they are taken and emptied only where
+// it runs, so that a photo or noise neither faults their pages in nor empties them at every clear.
+void LzwEncoder::take_nexts() {
+  if (run_next_ == nullptr) {
+    next_block_ = platform::obtain_whole_block(2 * codes * sizeof(std::uint16_t));
+    run_next_ = reinterpret_cast<std::uint16_t*>(next_block_.get());
+    alternate_next_ = run_next_ + codes;
+    std::fill_n(run_next_, 2 * codes, std::uint16_t{0});
+  }
+  nexts_used_ = true;
 }
 
 // For an empty table only: the strings of two pixels go into the pairs from now on.
@@ -29,20 +68,31 @@ void LzwEncoder::take_pairs() {
   std::fill_n(pairs_, pairs, std::uint16_t{0});  // once: from here on only entered pairs go
 }
 
-void LzwEncoder::restart_table(State& state) {
-  std::fill_n(strings_, hash_slots, 0u);
-  std::fill_n(run_next_, codes, std::uint16_t{0});
-  for (unsigned i = 0; i < state.paired; ++i) pairs_[pairs_entered_[i]] = 0;
+// The tables are emptied out of line, given only what that needs: a state whose address went out of
+// line would be kept in memory rather than in registers while the pixels are followed.
+inline void LzwEncoder::restart_table(State& state) {
+  empty_tables(state.paired);
   state.paired = 0;
-  if (wants_pairs_ && pairs_ == nullptr) take_pairs();
   state.next = end_code + 1;
   state.width = 9;
   state.widen = 513;
 }
 
+void LzwEncoder::empty_tables(unsigned paired) {
+  std::fill_n(strings_, hash_slots, 0u);
+  if (nexts_used_) {
+    std::fill_n(run_next_, 2 * codes, std::uint16_t{0});  // and alternate_next_
+    nexts_used_ = in_runs_;
+  }
+  for (unsigned i = 0; i < paired; ++i) pairs_[pairs_entered_[i]] = 0;
+  forget_runs();
+  if (wants_pairs_ && pairs_ == nullptr) take_pairs();
+}
+
 void LzwEncoder::start() {
   State state{};
   state.current = none;
+  state.run = 0;
   state.paired = state_.paired;  // a picture before may have left pairs
   rows_ = varied_rows_ = 0;
   restart_table(state);
@@ -59,7 +109,11 @@ void LzwEncoder::add(const std::uint8_t* pixels, std::size_t count) {
   const std::uint8_t* const end = pixels + count;
   if (pixels == end) return;
   State state = state_;
-  if (state.current == none) state.current = state.last = *pixels++;
+  if (state.current == none) {
+    state.current = state.last = *pixels++;
+    state.before_last = none;
+    state.run = 1;
+  }
   // Every eighth pixel tells, at an eighth of the cost of looking at all of them.
   std::uint32_t repeats = 0, looked = 0;
   for (const std::uint8_t* p = pixels + 1; p < end; p += 8, ++looked) repeats += p[0] == p[-1];
@@ -73,7 +127,10 @@ void LzwEncoder::add(const std::uint8_t* pixels, std::size_t count) {
   if (varied) {
     follow<false>(state, pixels, end);
   } else {
+    take_nexts();
+    in_runs_ = true;
     follow<true>(state, pixels, end);
+    in_runs_ = false;
   }
   state_ = state;
 }
@@ -87,33 +144,134 @@ void LzwEncoder::follow(State& kept, const std::uint8_t* pixels, const std::uint
   // In locals, so that the code bytes stored as the codes go out do not make them be read again.
   std::uint32_t* const strings = strings_;
   std::uint16_t* const run_next = run_next_;
+  std::uint16_t* const alternate_next = alternate_next_;
   const std::uint8_t* const last = end - 1;
   while (pixels != end) {
-    const unsigned pixel = *pixels++;
-    bool repeat = false;
+    bool repeat = false, alternate = false;
     if constexpr (runs) {
-      repeat = pixel == state.last;  // the string's own last byte again
-      if (repeat && run_next[state.current] != 0) {
-        state.current = run_next[state.current];
+      repeat = *pixels == state.last;  // the string's own last byte again
+      if (repeat && state.run != 0) {
+        pixels = follow_run(state, strings, pixels, end);
         continue;
       }
+    }
+    const unsigned pixel = *pixels++;
+    if constexpr (runs) {
+      // The byte before the last again, as in a dither of two colours.
+      alternate = pixel == state.before_last;
+      const unsigned again = run_next[state.current], between = alternate_next[state.current];
+      const unsigned known = repeat ? again : alternate ? between : 0;
+      state.before_last = state.last;
       state.last = pixel;
+      if (known != 0) {
+        state.current = known;
+        continue;
+      }
     }
     const unsigned code = find_or_enter(strings, state, pixel);
     if constexpr (runs) {
-      if (repeat)
-        run_next[state.current] = static_cast<std::uint16_t>(code != 0 ? code : state.next);
+      const auto entered = static_cast<std::uint16_t>(code != 0 ? code : state.next);
+      if (repeat) {
+        run_next[state.current] = entered;
+      } else if (alternate) {
+        alternate_next[state.current] = entered;
+      }
     }
     if (code != 0) {
       state.current = code;
+      state.run = 0;
       continue;
     }
     emit(state, state.current);
     state.current = pixel;
+    state.before_last = none;
+    state.run = 1;
     next_code(state);
   }
-  if constexpr (!runs) state.last = *last;  // the last byte of the string followed so far
+  if constexpr (!runs) {
+    state.last = *last;        // the last byte of the string followed so far
+    state.before_last = none;  // which may be longer, but is not known to be
+    state.run = 0;             // nor to be a run
+  }
   kept = state;
+}
+
+// The string is last^run and the pixels from `pixels` on start with a run of its last byte p:
+// follows the run to its end and returns where it ends. Where the run goes past the longest
+// string of p, p^m, that string's code goes out and p^(m+1) is entered, and the run goes on from
+// p alone; where the table holds p^(m+1) already (entered the way without runs), it is noted.
+inline const std::uint8_t* LzwEncoder::follow_run(State& state, std::uint32_t* strings,
+                                                  const std::uint8_t* pixels,
+                                                  const std::uint8_t* end) {
+  const unsigned pixel = state.last;
+  const std::uint8_t* const after = run_end(pixels, end, pixel);
+  auto left = static_cast<unsigned>(after - pixels);  // pixels of the run not yet followed
+  unsigned length = state.run;                        // the string is pixel^length
+  for (;;) {
+    const unsigned longest = longest_run_[pixel];
+    if (length + left <= longest) {
+      length += left;
+      break;
+    }
+    left -= longest - length + 1;
+    state.current = run_code(pixel, longest);
+    unsigned code = run_next_[state.current];
+    if (code == 0) code = find_or_enter(strings, state, pixel);
+    const unsigned entered = code != 0 ? code : state.next;
+    run_next_[state.current] = static_cast<std::uint16_t>(entered);
+    note_run(pixel, longest + 1, entered);
+    if (code != 0) {
+      length = longest + 1;
+      continue;
+    }
+    emit(state, state.current);
+    length = 1;
+    next_code(state);
+  }
+  state.current = run_code(pixel, length);
+  state.before_last = length > 1 ? pixel : none;
+  state.run = length;
+  return after;
+}
+
+// The code of pixel^length, which the table holds (1 <= length <= the longest noted).
+inline unsigned LzwEncoder::run_code(unsigned pixel, unsigned length) const {
+  return length == 1 ? pixel : run_codes_[run_at_[pixel] + length - 2];
+}
+
+// pixel^length, one longer than the longest noted so far, has `code`.
+void LzwEncoder::note_run(unsigned pixel, unsigned length, unsigned code) {
+  const unsigned room = run_room_[pixel];
+  if (length - 2 == room) {  // full, or no room yet
+    if (room == 0) run_values_[run_values_used_++] = static_cast<std::uint8_t>(pixel);
+    const unsigned moved = room == 0 ? 8 : 2 * room;
+    if (run_codes_used_ + moved > run_capacity_) widen_runs();
+    std::memcpy(run_codes_ + run_codes_used_, run_codes_ + run_at_[pixel],
+                room * sizeof(std::uint16_t));
+    run_at_[pixel] = static_cast<std::uint16_t>(run_codes_used_);
+    run_room_[pixel] = static_cast<std::uint16_t>(moved);
+    run_codes_used_ += moved;
+  }
+  run_codes_[run_at_[pixel] + length - 2] = static_cast<std::uint16_t>(code);
+  longest_run_[pixel] = static_cast<std::uint16_t>(length);
+}
+
+// The whole room that a table's run strings can take, the codes so far kept where they are.
+void LzwEncoder::widen_runs() {
+  platform::Block wider = platform::obtain_block(run_room * sizeof(std::uint16_t));
+  std::memcpy(wider.get(), run_codes_, run_codes_used_ * sizeof(std::uint16_t));
+  run_block_ = std::move(wider);
+  run_codes_ = reinterpret_cast<std::uint16_t*>(run_block_.get());
+  run_capacity_ = run_room;
+}
+
+// For an empty table: every value's longest run string is the value alone again.
+void LzwEncoder::forget_runs() {
+  for (unsigned i = 0; i < run_values_used_; ++i) {
+    longest_run_[run_values_[i]] = 1;
+    run_room_[run_values_[i]] = 0;
+  }
+  run_values_used_ = run_codes_used_ = 0;
 }
 
 // The code of the current string followed by `pixel`, or 0 when the table has no such string: it
@@ -164,22 +322,23 @@ inline void LzwEncoder::emit(State& state, unsigned code) {
   state.filled += 4;
   state.bits >>= 32;
   state.pending -= 32;
-  if (state.filled >= block_data * blocks_held) write_blocks(state, false);
+  if (state.filled >= block_data * blocks_held) state.filled = write_blocks(state.filled, false);
 }
 
-// Sends every whole block in data_, and with `last` the shorter one after them too.
-void LzwEncoder::write_blocks(State& state, bool last) {
+// Sends every whole block of the `filled` bytes in data_, and with `last` the shorter one after
+// them too; the bytes left in data_.
+unsigned LzwEncoder::write_blocks(unsigned filled, bool last) {
   unsigned from = 0, to = 0;
-  while (state.filled - from >= block_data || (last && state.filled > from)) {
-    const unsigned size = std::min(state.filled - from, block_data);
+  while (filled - from >= block_data || (last && filled > from)) {
+    const unsigned size = std::min(filled - from, block_data);
     blocks_[to] = static_cast<std::uint8_t>(size);
     std::memcpy(blocks_.data() + to + 1, data_.data() + from, size);
     to += 1 + size;
     from += size;
   }
   out_.write(blocks_.data(), to);
-  std::memmove(data_.data(), data_.data() + from, state.filled - from);
-  state.filled -= from;
+  std::memmove(data_.data(), data_.data() + from, filled - from);
+  return filled - from;
 }
 
 void LzwEncoder::finish() {
@@ -190,7 +349,7 @@ void LzwEncoder::finish() {
     data_[state.filled++] = static_cast<std::uint8_t>(state.bits);
     state.bits >>= 8;
   }
-  write_blocks(state, true);
+  state.filled = write_blocks(state.filled, true);
   const std::uint8_t terminator = 0;  // the zero-length block that ends the data
   out_.write(&terminator, 1);
   state_ = state;

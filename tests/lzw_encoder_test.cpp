@@ -278,4 +278,74 @@ TEST(LzwEncoder, RunsOfEveryLengthGiveTheScansCodes) {
   }
 }
 
+// A shade of 32 that grows to the right and down, in a 4x4 ordered dither: pixels that repeat
+// their left neighbour or the one before it.
+std::uint8_t dithered(unsigned x, unsigned y) {
+  static const std::uint8_t bayer[4][4] = {
+      {0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+  return std::uint8_t(((x + y) * 31 * 16 / 523 + bayer[y % 4][x % 4]) / 16 % 32);
+}
+
+// Pictures fed row by row, as the GIF writer feeds them, where the way that follows a run at once
+// could go wrong: a run of one value through several clear codes, runs that begin while the
+// string matched is not of their value alone, runs longer than the longest string of their value,
+// runs that go on across rows and end at every offset of a row and of 8 pixels, and runs whose
+// strings the way without runs entered first (rows of noise of the same two colours above); and
+// dithers, whose pixels repeat the byte before the last, also with rows of noise between them that
+// take the table through clear codes the other way.
+const Picture run_pictures[] = {
+    {"runs through clear codes", 400, 300,
+     [](unsigned x, unsigned y, std::mt19937& r) {
+       return std::uint8_t((y * 400 + x) % 350 < 50 ? r() : 9 + (y * 400 + x) / 350 % 60);
+     }},
+    {"runs of every value through clear codes", 320, 400,
+     [](unsigned x, unsigned y, std::mt19937&) {
+       return std::uint8_t((x / 7 * 31 + y / 3 * 17) % 256);
+     }},
+    {"a pixel before each run", 320, 204,
+     [](unsigned x, unsigned y, std::mt19937&) {
+       const unsigned period = 3 + y % 29;
+       return std::uint8_t(x % period == 0 ? 1 : 2 + y % 3);
+     }},
+    {"runs past the longest", 317, 120,
+     [](unsigned x, unsigned y, std::mt19937&) {
+       return std::uint8_t((x + 317 * y) / (1 + (x + y) % 97) % 3);
+     }},
+    {"runs across rows, ending anywhere", 37, 900,
+     [](unsigned x, unsigned y, std::mt19937& r) {
+       const unsigned at = y * 37 + x;
+       return std::uint8_t(at / (1 + at % 23) % 2 == 0 ? r() % 2 : 5);
+     }},
+    {"an ordered dither", 320, 300,
+     [](unsigned x, unsigned y, std::mt19937&) { return dithered(x, y); }},
+    {"dithered rows between rows of noise", 320, 600,
+     [](unsigned x, unsigned y, std::mt19937& r) {
+       return std::uint8_t(dithered(x, y) + (y % 4 == 0 ? r() % 4 : y % 8 == 2 ? r() : 0));
+     }},
+    {"noise first, then runs of its colours", 320, 240,
+     [](unsigned x, unsigned y, std::mt19937& r) {
+       if (y < 60) return std::uint8_t(r() % 2);
+       return std::uint8_t((x / (1 + y % 41)) % 2);
+     }},
+};
+
+TEST(LzwEncoder, RunsFollowedAtOnceGiveTheScansCodes) {
+  for (const Picture& picture : run_pictures) {
+    SCOPED_TRACE(picture.name);
+    const Bytes pixels = pixels_of(picture);
+    MemorySink sink;
+    gif::LzwEncoder encoder(sink);
+    encoder.start();
+    for (unsigned y = 0; y < picture.height; ++y)
+      encoder.add(&pixels[std::size_t{y} * picture.width], picture.width);
+    encoder.finish();
+    EXPECT_EQ(sink.bytes, ScanEncoder().encode(pixels));
+    if (!testing_support::independent_decoders()) continue;
+    const auto decoded =
+        testing_support::decode_gif_indices(gif_around(sink.bytes, picture.width, picture.height));
+    ASSERT_TRUE(decoded.ok) << decoded.error;
+    EXPECT_EQ(decoded.rgb, pixels);
+  }
+}
+
 }  // namespace

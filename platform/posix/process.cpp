@@ -87,15 +87,21 @@ void open_missing_standard_streams() {
   }
 }
 
+// One call a signal sets the handler and reads what was there; one the caller ignores (nohup) is
+// put back. All are held meanwhile: an ignored signal that comes in between is dropped as it is
+// ignored again, never handled.
 void remove_unfinished_on_interruption() {
   struct sigaction action = {};
   action.sa_handler = end_by_interruption;
   action.sa_mask = interruption_set();
+  sigset_t mask_before;
+  ::sigprocmask(SIG_BLOCK, &action.sa_mask, &mask_before);
   for_each_interruption([&](int number) {
     struct sigaction before;
-    if (::sigaction(number, nullptr, &before) != 0 || before.sa_handler == SIG_IGN) return;
-    ::sigaction(number, &action, nullptr);
+    if (::sigaction(number, &action, &before) == 0 && before.sa_handler == SIG_IGN)
+      ::sigaction(number, &before, nullptr);
   });
+  ::sigprocmask(SIG_SETMASK, &mask_before, nullptr);
 }
 
 void ignore_lost_output() {
