@@ -16,20 +16,37 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-// zlib's inflate of the whole stream, which must end where the stream does.
-Bytes inflated(const Bytes& stream, std::size_t expected) {
-  Bytes out(expected + 1);
+// zlib's inflate of the whole stream, a block at a time, which must end where the stream does.
+struct Inflated {
+  Bytes bytes;
+  unsigned blocks;
+};
+Inflated inflate_blocks(const Bytes& stream, std::size_t expected) {
+  Inflated result{Bytes(expected + 1), 0};
   z_stream z{};
   EXPECT_EQ(inflateInit(&z), Z_OK);
   z.next_in = stream.data();
   z.avail_in = static_cast<uInt>(stream.size());
-  z.next_out = out.data();
-  z.avail_out = static_cast<uInt>(out.size());
-  EXPECT_EQ(inflate(&z, Z_FINISH), Z_STREAM_END);
+  z.next_out = result.bytes.data();
+  z.avail_out = static_cast<uInt>(result.bytes.size());
+  // Z_BLOCK returns at the end of the zlib header, then at the end of each block.
+  int status = Z_OK;
+  bool header = true;
+  while (status == Z_OK) {
+    status = inflate(&z, Z_BLOCK);
+    if (status != Z_OK || (z.data_type & 128) == 0) continue;
+    if (!header) ++result.blocks;
+    header = false;
+  }
+  EXPECT_EQ(status, Z_STREAM_END);
   EXPECT_EQ(z.avail_in, 0u) << "bytes after the stream";
-  out.resize(z.total_out);
+  result.bytes.resize(z.total_out);
   inflateEnd(&z);
-  return out;
+  return result;
+}
+
+Bytes inflated(const Bytes& stream, std::size_t expected) {
+  return inflate_blocks(stream, expected).bytes;
 }
 
 Bytes random_bytes(std::size_t size, unsigned values, unsigned seed) {
@@ -134,26 +151,6 @@ TEST(OptimalDeflate, IsNoLargerThanZlibsStrongestLevel) {
   }
 }
 
-// How many deflate blocks zlib's inflate finds in the stream.
-unsigned blocks_in(const Bytes& stream, std::size_t size) {
-  Bytes out(size + 1);
-  z_stream z{};
-  EXPECT_EQ(inflateInit(&z), Z_OK);
-  z.next_in = stream.data();
-  z.avail_in = static_cast<uInt>(stream.size());
-  z.next_out = out.data();
-  z.avail_out = static_cast<uInt>(out.size());
-  unsigned blocks = 0;
-  int status = Z_OK;
-  while (status == Z_OK) {
-    status = inflate(&z, Z_BLOCK);
-    if (status == Z_OK && (z.data_type & 128) != 0) ++blocks;  // at the end of a block
-  }
-  EXPECT_EQ(status, Z_STREAM_END);
-  inflateEnd(&z);
-  return blocks + 1;  // the last one ends the stream
-}
-
 Bytes joined(Bytes a, const Bytes& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
@@ -167,7 +164,7 @@ TEST(OptimalDeflate, CutsUnlikePartsIntoBlocks) {
   const Bytes both = joined(text, values);
   const Bytes stream = png::optimal_zlib_stream(both.data(), both.size(), 5);
   EXPECT_EQ(inflated(stream, both.size()), both);
-  EXPECT_GE(blocks_in(stream, both.size()), 2u);
+  EXPECT_GE(inflate_blocks(stream, both.size()).blocks, 2u);
   const std::size_t apart = png::optimal_zlib_stream(text.data(), text.size(), 5).size() +
                             png::optimal_zlib_stream(values.data(), values.size(), 5).size();
   EXPECT_LE(stream.size(), apart);
