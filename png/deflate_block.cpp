@@ -138,15 +138,15 @@ void code_lengths(const Counts& counts, BlockCode& code) {
     if (code.distance[s] != 0) code.distance_count = s + 1;
 }
 
-// The bits of the block's symbols and their extra bits under its code.
-std::uint64_t data_bits(const Counts& counts, const BlockCode& code) {
+// The bits of the block's symbols and their extra bits under code lengths `litlen` and
+// `distance`, the dynamic code's or the fixed one's.
+std::uint64_t data_bits(const Counts& counts, const std::vector<std::uint8_t>& litlen,
+                        const std::vector<std::uint8_t>& distance) {
   std::uint64_t bits = 0;
-  for (unsigned s = 0; s < litlen_symbols; ++s) {
-    bits +=
-        std::uint64_t{counts.litlen[s]} * (code.litlen[s] + (s > 256 ? length_extra[s - 257] : 0));
-  }
+  for (unsigned s = 0; s < litlen_symbols; ++s)
+    bits += std::uint64_t{counts.litlen[s]} * (litlen[s] + (s > 256 ? length_extra[s - 257] : 0));
   for (unsigned s = 0; s < distance_symbols; ++s)
-    bits += std::uint64_t{counts.distance[s]} * (code.distance[s] + distance_extra[s]);
+    bits += std::uint64_t{counts.distance[s]} * (distance[s] + distance_extra[s]);
   return bits;
 }
 
@@ -186,28 +186,24 @@ void shortest_header(BlockCode& code) {
 BlockCode dynamic_code(const Counts& counts) {
   BlockCode code;
   code_lengths(counts, code);
-  code.bits = data_bits(counts, code);
+  code.bits = data_bits(counts, code.litlen, code.distance);
   shortest_header(code);
   return code;
 }
 
 // Deflate's fixed code: literals 0-143 in 8 bits, 144-255 in 9, the end and lengths 256-279 in 7,
 // 280-287 in 8; every distance in 5.
-std::vector<std::uint8_t> fixed_litlen() {
-  std::vector<std::uint8_t> lengths(288, 8);
-  std::fill(lengths.begin() + 144, lengths.begin() + 256, 9);
-  std::fill(lengths.begin() + 256, lengths.begin() + 280, 7);
-  return lengths;
-}
+struct FixedCode {
+  std::vector<std::uint8_t> litlen, distance;
+  FixedCode() : litlen(288, 8), distance(distance_symbols, 5) {
+    std::fill(litlen.begin() + 144, litlen.begin() + 256, 9);
+    std::fill(litlen.begin() + 256, litlen.begin() + 280, 7);
+  }
+};
 
-std::uint64_t fixed_bits(const Counts& counts) {
-  static const std::vector<std::uint8_t> litlen = fixed_litlen();
-  std::uint64_t bits = 3;
-  for (unsigned s = 0; s < litlen_symbols; ++s)
-    bits += std::uint64_t{counts.litlen[s]} * (litlen[s] + (s > 256 ? length_extra[s - 257] : 0));
-  for (unsigned s = 0; s < distance_symbols; ++s)
-    bits += std::uint64_t{counts.distance[s]} * (5 + distance_extra[s]);
-  return bits;
+const FixedCode& fixed_code() {
+  static const FixedCode code;
+  return code;
 }
 
 void write_symbols(BitWriter& out, const std::vector<Symbol>& symbols,
@@ -239,14 +235,14 @@ std::uint64_t dynamic_bits(const Counts& counts) {
 void write_block(BitWriter& out, const std::vector<Symbol>& symbols, bool last) {
   const Counts counts = counts_of(symbols.data(), symbols.size());
   const BlockCode code = dynamic_code(counts);
-  if (fixed_bits(counts) <= code.bits) {
-    out.put(last ? 1 : 0, 1);
-    out.put(1, 2);
-    write_symbols(out, symbols, fixed_litlen(), std::vector<std::uint8_t>(30, 5));
+  const FixedCode& fixed = fixed_code();
+  const bool fixed_shorter = 3 + data_bits(counts, fixed.litlen, fixed.distance) <= code.bits;
+  out.put(last ? 1 : 0, 1);
+  out.put(fixed_shorter ? 1 : 2, 2);  // the block's type
+  if (fixed_shorter) {
+    write_symbols(out, symbols, fixed.litlen, fixed.distance);
     return;
   }
-  out.put(last ? 1 : 0, 1);
-  out.put(2, 2);
   out.put(code.litlen_count - 257, 5);
   out.put(code.distance_count - 1, 5);
   out.put(code.length_count - 4, 4);

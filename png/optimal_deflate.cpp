@@ -330,10 +330,11 @@ std::vector<unsigned char> optimal_zlib_stream(const unsigned char* data, std::s
       end += whole[s].distance == 0 ? 1 : whole[s].length;
     const Counts counts = counts_of(whole.data() + cuts[b], cuts[b + 1] - cuts[b]);
     std::vector<Symbol> block = refined_parse(data, matches, position, end, counts, passes);
-    std::vector<Symbol> cut(whole.begin() + static_cast<std::ptrdiff_t>(cuts[b]),
-                            whole.begin() + static_cast<std::ptrdiff_t>(cuts[b + 1]));
-    if (dynamic_bits(cut.data(), cut.size()) <= dynamic_bits(block.data(), block.size()))
-      block = cut;
+    // The whole parse's symbols of the block where parsing it alone gives no shorter block.
+    if (dynamic_bits(counts) <= dynamic_bits(block.data(), block.size())) {
+      block.assign(whole.begin() + static_cast<std::ptrdiff_t>(cuts[b]),
+                   whole.begin() + static_cast<std::ptrdiff_t>(cuts[b + 1]));
+    }
     write_block(out, block, b + 2 == cuts.size());
     position = end;
   }
